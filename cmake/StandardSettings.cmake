@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project: each target links
+# tracesym_settings instead of setting flags of its own.
+option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(TRACESYM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_library(tracesym_settings INTERFACE)
+target_compile_features(tracesym_settings INTERFACE cxx_std_20)
+
+if(MSVC)
+  target_compile_options(tracesym_settings INTERFACE /W4)
+  if(TRACESYM_WARNINGS_AS_ERRORS)
+    target_compile_options(tracesym_settings INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(tracesym_settings INTERFACE -Wall -Wextra -Wpedantic)
+  if(TRACESYM_WARNINGS_AS_ERRORS)
+    target_compile_options(tracesym_settings INTERFACE -Werror)
+  endif()
+endif()
+
+if(TRACESYM_SANITIZE)
+  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(tracesym_settings INTERFACE ${sanitizer_flags})
+  target_link_options(tracesym_settings INTERFACE ${sanitizer_flags})
+endif()

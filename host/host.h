@@ -1,0 +1,91 @@
+// The host interface: files, environment, current drive and path mapping.
+// Everything that differs between POSIX and Windows sits behind these two
+// classes; one implementation per host lives in host/posix and host/windows.
+// Tests substitute fakes to control exactly what the code sees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace host {
+
+// What identifies a file on its volume (device and inode on POSIX), so that
+// two handles can be recognised as the same file, hard links included.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Creation flags of Host::open_file.
+enum CreationFlags : unsigned {
+  OPEN_EXISTING = 0,
+  CREATE_IF_MISSING = 1,
+  TRUNCATE_EXISTING = 2,
+};
+
+// Access flags of Host::open_file.
+enum AccessFlags : unsigned {
+  READ_ONLY = 0,
+  WRITE_ONLY = 4,
+};
+
+// An open file. Destroying it closes it; close() reports the close's error.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to buffer.size() bytes. Returns the count (0 at the end of the
+  // file), or nothing on a read error.
+  virtual std::optional<std::size_t> read(std::span<char> buffer) = 0;
+
+  // Writes all of the bytes; false when the write fails.
+  virtual bool write(std::span<const char> bytes) = 0;
+
+  // Cuts a regular file to length zero; other files (terminals, pipes,
+  // devices) are left alone and report success.
+  virtual bool truncate() = 0;
+
+  // The file's identity, when the host can tell it.
+  virtual std::optional<FileIdentity> identity() const = 0;
+
+  // Closes the file: 0, or the host's error number.
+  virtual int close() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Opens a host path (as given on the command line). Reading never opens a
+  // directory. Returns 0 and stores the handle, or the host's error number.
+  virtual int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
+                        unsigned access_flags) = 0;
+
+  // Opens an MS-DOS path that the program built (KORVEL.MAP, a configuration
+  // item) for reading, mapped to the host's path rules. Null when it does not
+  // open as a file.
+  virtual std::unique_ptr<File> open_dos_path(std::string_view dos_path) = 0;
+
+  // Standard output. Closing it is the process's business, not the caller's.
+  virtual File& standard_output() = 0;
+
+  // The environment string NAME=value at index (0 first) in the order in
+  // which the C library holds them; nothing past the last one.
+  virtual std::optional<std::string_view> environment_string(std::size_t index) = 0;
+
+  // The current drive, counted from 1 for A.
+  virtual int current_drive() = 0;
+};
+
+// The host this process runs on.
+Host& native_host();
+
+// Closes the handle and releases it: 0, or the host's error number.
+int close_file(std::unique_ptr<File>& handle);
+
+}  // namespace host

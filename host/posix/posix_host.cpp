@@ -1,0 +1,148 @@
+// The POSIX host: file descriptors, environ, drive C, and MS-DOS paths mapped
+// onto the file system with their letter case resolved.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/dos_path.h"
+#include "host/host.h"
+#include "host/posix/case_resolve.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr int DRIVE_C = 3;
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+  ~PosixFile() override { close(); }
+
+  std::optional<std::size_t> read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t count = ::read(descriptor_, buffer.data(), buffer.size());
+      if (count >= 0) return static_cast<std::size_t>(count);
+      if (errno != EINTR) return std::nullopt;
+    }
+  }
+
+  bool write(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+
+  bool truncate() override {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) return true;
+    return ::ftruncate(descriptor_, 0) == 0;
+  }
+
+  std::optional<FileIdentity> identity() const override {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  int close() override {
+    if (descriptor_ < 0 || !owned_) return 0;
+    const int result = ::close(descriptor_);
+    descriptor_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int descriptor_;
+  bool owned_;
+};
+
+bool is_directory(int descriptor) {
+  struct stat info {};
+  return ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int open_descriptor(const std::string& path, int flags, int& descriptor) {
+  do {
+    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return errno;
+  if ((flags & O_ACCMODE) == O_RDONLY && is_directory(descriptor)) {
+    ::close(descriptor);
+    descriptor = -1;
+    return EISDIR;
+  }
+  return 0;
+}
+
+class PosixHost final : public Host {
+ public:
+  int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
+                unsigned access_flags) override {
+    if (path.find('\0') != std::string_view::npos) return ENOENT;
+    int flags = (access_flags & WRITE_ONLY) ? O_WRONLY : O_RDONLY;
+    if (creation_flags & CREATE_IF_MISSING) flags |= O_CREAT;
+    if (creation_flags & TRUNCATE_EXISTING) flags |= O_TRUNC;
+    int descriptor = -1;
+    if (const int error = open_descriptor(std::string(path), flags, descriptor)) return error;
+    handle = std::make_unique<PosixFile>(descriptor, true);
+    return 0;
+  }
+
+  std::unique_ptr<File> open_dos_path(std::string_view dos_path) override {
+    if (dos_path.find('\0') != std::string_view::npos) return nullptr;
+    const std::string mapped = map_dos_path_to_posix(dos_path);
+    int descriptor = -1;
+    if (open_descriptor(mapped, O_RDONLY, descriptor) != 0) {
+      const std::optional<std::string> resolved = resolve_path_case(mapped);
+      if (!resolved || open_descriptor(*resolved, O_RDONLY, descriptor) != 0) return nullptr;
+    }
+    return std::make_unique<PosixFile>(descriptor, true);
+  }
+
+  File& standard_output() override { return standard_output_; }
+
+  // A sweep asks for the strings one after the other, so the count of
+  // strings is kept and only taken again when the index reaches it or the
+  // array has moved; walking the array from its start for every string would
+  // make a sweep quadratic in the size of the environment.
+  std::optional<std::string_view> environment_string(std::size_t index) override {
+    if (environ != counted_environ_ || index >= environment_count_) count_environment();
+    if (index >= environment_count_ || environ[index] == nullptr) return std::nullopt;
+    return std::string_view(environ[index]);
+  }
+
+  int current_drive() override { return DRIVE_C; }
+
+ private:
+  void count_environment() {
+    counted_environ_ = environ;
+    environment_count_ = 0;
+    while (environ != nullptr && environ[environment_count_] != nullptr) ++environment_count_;
+  }
+
+  PosixFile standard_output_{STDOUT_FILENO, false};
+  char** counted_environ_ = nullptr;
+  std::size_t environment_count_ = 0;
+};
+
+}  // namespace
+
+Host& native_host() {
+  static PosixHost host;
+  return host;
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+// Reads a file as text, the same way on every host: a CR directly followed by
+// LF is dropped, every other CR is kept, the first Ctrl-Z (0x1A) ends the
+// text, and NUL is an ordinary byte. The text is delivered in pieces: the
+// characters up to and including the next LF, but no more than a given count.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace host {
+
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<File> file, std::size_t buffer_size = 64 * 1024);
+
+  // The next piece of at most max_length characters (max_length >= 1). The
+  // view stays valid until the next call. Nothing at the end of the text or
+  // after a read error; failed() tells which.
+  std::optional<std::string_view> read_piece(std::size_t max_length);
+
+  bool failed() const { return failed_; }
+
+  // Closes the file: 0, or the host's error number. Reading ends.
+  int close();
+
+ private:
+  void fill(std::size_t wanted);
+  void read_more();
+
+  std::unique_ptr<File> file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first byte not yet delivered
+  std::size_t end_ = 0;    // one past the last byte read (and kept)
+  bool source_done_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,108 @@
+// The POSIX host against a real file system in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "host/host.h"
+#include "host/text_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+std::string read_text(std::unique_ptr<host::File> file) {
+  host::TextReader reader(std::move(file));
+  std::string text;
+  while (const auto piece = reader.read_piece(127)) text += *piece;
+  return text;
+}
+
+// The DOS form of an absolute POSIX path, with a drive letter in front.
+std::string dos_form(const std::filesystem::path& path) {
+  std::string dos = "C:" + path.string();
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+  }
+  return dos;
+}
+
+TEST(PosixHost, ReadingNeverOpensADirectory) {
+  TempDir dir;
+  std::unique_ptr<host::File> file;
+  EXPECT_NE(host::native_host().open_file(file, dir.path().string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path())), nullptr);
+}
+
+TEST(PosixHost, OpeningForWritingCreatesWithoutTruncating) {
+  TempDir dir;
+  const auto path = dir.write("out", "kept");
+  std::unique_ptr<host::File> file;
+  ASSERT_EQ(host::native_host().open_file(file, path.string(), host::CREATE_IF_MISSING, host::WRITE_ONLY), 0);
+  EXPECT_EQ(dir.read("out"), "kept");
+  ASSERT_TRUE(file->truncate());
+  ASSERT_TRUE(file->write(std::string_view("new")));
+  EXPECT_EQ(host::close_file(file), 0);
+  EXPECT_EQ(dir.read("out"), "new");
+}
+
+TEST(PosixHost, TruncatingADeviceIsLeftAlone) {
+  std::unique_ptr<host::File> file;
+  ASSERT_EQ(host::native_host().open_file(file, "/dev/null", host::CREATE_IF_MISSING, host::WRITE_ONLY), 0);
+  EXPECT_TRUE(file->truncate());
+}
+
+TEST(PosixHost, HardLinksHaveOneIdentity) {
+  TempDir dir;
+  const auto first = dir.write("a", "x");
+  std::filesystem::create_hard_link(first, dir.path() / "b");
+  const auto other = dir.write("c", "x");
+  std::unique_ptr<host::File> a, b, c;
+  ASSERT_EQ(host::native_host().open_file(a, first.string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  ASSERT_EQ(host::native_host().open_file(b, (dir.path() / "b").string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  ASSERT_EQ(host::native_host().open_file(c, other.string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  EXPECT_EQ(a->identity(), b->identity());
+  EXPECT_NE(a->identity(), c->identity());
+}
+
+TEST(PosixHost, DosPathsResolveLetterCaseComponentByComponent) {
+  TempDir dir;
+  dir.write("korvel6/bin/korvel.map", "lower");
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/KORVEL.MAP"))), "lower");
+  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/OTHER.MAP")), nullptr);
+}
+
+TEST(PosixHost, DosPathsPreferTheExactNameThenTheFirstInByteOrder) {
+  TempDir dir;
+  dir.write("Bin/K.MAP", "Bin");
+  dir.write("bin/K.MAP", "bin");
+  dir.write("BIN/k.map", "BIN lower");
+  dir.write("BIN/K.map", "BIN mixed");
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bin/K.MAP"))), "bin");
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bIN/K.MAP"))), "BIN mixed");
+}
+
+TEST(PosixHost, RelativeDosPathsStartInTheCurrentDirectory) {
+  TempDir dir;
+  dir.write("korvel.map", "here");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string text = read_text(host::native_host().open_dos_path("KORVEL.MAP"));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(text, "here");
+}
+
+TEST(PosixHost, CurrentDriveIsC) { EXPECT_EQ(host::native_host().current_drive(), 3); }
+
+TEST(PosixHost, EnvironmentInTheOrderOfEnviron) {
+  std::size_t index = 0;
+  while (const auto entry = host::native_host().environment_string(index)) {
+    EXPECT_EQ(*entry, std::string_view(environ[index]));
+    ++index;
+  }
+  EXPECT_EQ(environ[index], nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// An in-memory host::File for tests: reads come from a fixed text, in chunks
+// of a chosen size, optionally failing after a number of bytes; writes are
+// collected, optionally failing after a number of bytes.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "host/host.h"
+
+namespace testing_support {
+
+class MemoryFile final : public host::File {
+ public:
+  explicit MemoryFile(std::string contents = {}, std::size_t chunk_size = std::numeric_limits<std::size_t>::max())
+      : contents_(std::move(contents)), chunk_size_(chunk_size) {}
+
+  // Reads fail once this many bytes have been delivered.
+  void fail_reads_after(std::size_t bytes) { read_limit_ = bytes; }
+  // Writes fail once this many bytes have been accepted.
+  void fail_writes_after(std::size_t bytes) { write_limit_ = bytes; }
+  void set_identity(host::FileIdentity identity) { identity_ = identity; }
+
+  std::optional<std::size_t> read(std::span<char> buffer) override;
+  bool write(std::span<const char> bytes) override;
+  bool truncate() override;
+  std::optional<host::FileIdentity> identity() const override { return identity_; }
+  int close() override;
+
+  const std::string& written() const { return written_; }
+  bool closed() const { return closed_; }
+  std::size_t read_calls() const { return read_calls_; }
+
+ private:
+  std::string contents_;
+  std::size_t chunk_size_;
+  std::size_t position_ = 0;
+  std::size_t read_limit_ = std::numeric_limits<std::size_t>::max();
+  std::size_t write_limit_ = std::numeric_limits<std::size_t>::max();
+  std::optional<host::FileIdentity> identity_;
+  std::string written_;
+  std::size_t read_calls_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace testing_support
