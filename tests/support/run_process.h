@@ -1,0 +1,29 @@
+// Runs a program as a child process, for the end-to-end tests: its own
+// arguments, environment and working directory; standard output and error
+// collected as bytes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessRequest {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;    // after the program name
+  std::vector<std::string> environment;  // NAME=value strings, the whole environment
+  std::filesystem::path directory;       // working directory; empty for the current one
+  bool close_standard_output = false;    // start the child with standard output closed
+  std::filesystem::path standard_output_file;  // when set, standard output goes to this file
+};
+
+struct ProcessResult {
+  int status = -1;  // exit status; -1 when the child did not exit normally
+  std::string standard_output;
+  std::string standard_error;
+};
+
+ProcessResult run_process(const ProcessRequest& request);
+
+}  // namespace testing_support

@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "tests/support/run_process.h"
+
+namespace testing_support {
+
+namespace {
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+[[noreturn]] void become_child(const ProcessRequest& request, int out_pipe, int err_pipe) {
+  if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(127);
+  if (request.close_standard_output) {
+    ::close(STDOUT_FILENO);
+  } else if (!request.standard_output_file.empty()) {
+    const int file = ::open(request.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(127);
+  } else if (::dup2(out_pipe, STDOUT_FILENO) < 0) {
+    ::_exit(127);
+  }
+  if (::dup2(err_pipe, STDERR_FILENO) < 0) ::_exit(127);
+  std::vector<std::string> arguments{request.program.string()};
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+  std::vector<std::string> environment = request.environment;
+  ::execve(request.program.c_str(), pointers_to(arguments).data(), pointers_to(environment).data());
+  ::_exit(127);
+}
+
+// Reads both pipes to their ends, whichever the child fills first.
+void drain(int out_pipe, int err_pipe, ProcessResult& result) {
+  std::array<pollfd, 2> pipes{pollfd{out_pipe, POLLIN, 0}, pollfd{err_pipe, POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&result.standard_output, &result.standard_error};
+  std::array<char, 65536> chunk{};
+  int open_pipes = 2;
+  while (open_pipes > 0) {
+    if (::poll(pipes.data(), pipes.size(), -1) < 0) continue;
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+      const ssize_t count = ::read(pipes[i].fd, chunk.data(), chunk.size());
+      if (count > 0) {
+        sinks[i]->append(chunk.data(), static_cast<std::size_t>(count));
+      } else {
+        ::close(pipes[i].fd);
+        pipes[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ProcessResult run_process(const ProcessRequest& request) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) become_child(request, out_pipe[1], err_pipe[1]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  ProcessResult result;
+  drain(out_pipe[0], err_pipe[0], result);
+  int wait_status = 0;
+  while (::waitpid(child, &wait_status, 0) < 0) {
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return result;
+}
+
+}  // namespace testing_support
