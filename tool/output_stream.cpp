@@ -1,0 +1,28 @@
+#include "tool/output_stream.h"
+
+#include <cstring>
+
+namespace tool {
+
+OutputStream::OutputStream(host::File& file, std::size_t buffer_size) : file_(file), buffer_(buffer_size) {}
+
+void OutputStream::write(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return;
+  if (bytes.size() > buffer_.size() - used_) {
+    if (!flush()) return;
+    if (bytes.size() > buffer_.size()) {
+      failed_ = !file_.write(bytes);
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+bool OutputStream::flush() {
+  if (!failed_ && used_ > 0) failed_ = !file_.write(std::span<const char>(buffer_.data(), used_));
+  used_ = 0;
+  return !failed_;
+}
+
+}  // namespace tool

@@ -1,0 +1,31 @@
+// Buffered output to a host file. The first failed write stops all further
+// writing; the caller asks failed() and reports it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace tool {
+
+class OutputStream {
+ public:
+  explicit OutputStream(host::File& file, std::size_t buffer_size = 64 * 1024);
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  void write(std::string_view bytes);
+  // Writes what is buffered; false when this or any earlier write failed.
+  bool flush();
+  bool failed() const { return failed_; }
+
+ private:
+  host::File& file_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace tool

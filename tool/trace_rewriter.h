@@ -1,0 +1,55 @@
+// The pass that copies a trace with CR LF line ends and rewrites the frame
+// lines of every "Call Stack Trace" section as SYMBOL+offset.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "host/host.h"
+#include "tool/frame_line.h"
+#include "tool/output_stream.h"
+#include "tool/symbol_table.h"
+
+namespace tool {
+
+// Trace lines are read in pieces of at most this many characters.
+constexpr std::size_t TRACE_PIECE = 127;
+
+// Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
+void write_text(OutputStream& output, std::string_view text, bool add_line_end);
+
+// Room for a rewritten frame line: the six-character first word, a space, the
+// resolved text, a space and a third word, which is shorter than a piece.
+using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedText::characters) + 1 + TRACE_PIECE>;
+
+// Forms the rewritten frame line, without a line end, in `buffer`.
+std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer);
+
+// The pass as a state machine fed one piece at a time.
+class TraceRewriter {
+ public:
+  TraceRewriter(SymbolTable& table, OutputStream& output) : table_(table), output_(output) {}
+  void rewrite_piece(std::string_view piece);
+
+ private:
+  enum class State { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+
+  void write_frame(std::string_view piece);
+
+  SymbolTable& table_;
+  OutputStream& output_;
+  State state_ = State::COPYING;
+  bool section_calibrated_ = false;
+};
+
+struct RewriteOutcome {
+  bool read_failed = false;
+  bool write_failed = false;
+};
+
+// Runs the pass over the whole trace and closes it. The pass stops at the
+// first failed write.
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table);
+
+}  // namespace tool
