@@ -1,0 +1,55 @@
+#include "tool/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ScanCase {
+  std::vector<std::string_view> arguments;
+  std::string output_path;
+  std::string trace_path;
+};
+
+class ScanCommandLine : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanCommandLine, FindsTheOutputAndTheTrace) {
+  const ScanCase& c = GetParam();
+  const tool::CommandLine command = tool::scan_command_line(c.arguments);
+  EXPECT_FALSE(command.show_usage);
+  EXPECT_EQ(command.output_path, c.output_path);
+  EXPECT_EQ(command.trace_path, c.trace_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ScanCommandLine,
+    ::testing::Values(ScanCase{{"trace"}, "", "trace"},
+                      ScanCase{{"-o"}, "", "-o"},                    // a single argument is the trace
+                      ScanCase{{"-oname"}, "", "-oname"},
+                      ScanCase{{"-o", "out", "trace"}, "out", "trace"},
+                      ScanCase{{"-oout", "trace"}, "out", "trace"},
+                      ScanCase{{"-O", "out", "trace"}, "out", "trace"},
+                      ScanCase{{"-o", "", "trace"}, "", "trace"},     // an empty path resets to standard output
+                      ScanCase{{"-o", "a", "-o", "b", "trace"}, "b", "trace"},
+                      ScanCase{{"-oa", "-o", "", "trace"}, "", "trace"},
+                      ScanCase{{"-x", "trace"}, "", "trace"},
+                      ScanCase{{"-", "trace"}, "", "trace"},
+                      ScanCase{{"alpha", "beta", "trace"}, "", "trace"},
+                      ScanCase{{"-o", "trace"}, "trace", ""},         // the option takes the last argument
+                      ScanCase{{"trace", ""}, "", ""},                // an empty last argument
+                      ScanCase{{"-o", "out", "-trace"}, "out", "-trace"}));
+
+TEST(ScanCommandLine, NoArgumentsAskForTheUsageLine) {
+  EXPECT_TRUE(tool::scan_command_line({}).show_usage);
+}
+
+TEST(ScanCommandLine, ArgumentsOfAnyLengthAreKeptWhole) {
+  const std::string long_path(5000, 'p');
+  const std::vector<std::string_view> arguments{"-o", long_path, long_path};
+  const tool::CommandLine command = tool::scan_command_line(arguments);
+  EXPECT_EQ(command.output_path, long_path);
+  EXPECT_EQ(command.trace_path, long_path);
+}
+
+}  // namespace
