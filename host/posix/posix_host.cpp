@@ -87,8 +87,28 @@ int open_descriptor(const std::string& path, int flags, int& descriptor) {
   return 0;
 }
 
+// A standard descriptor that is closed when the program starts would be
+// taken by the next file opened, so that output meant for standard output
+// went into the trace. It is held on /dev/null instead, opened for reading so
+// that writes to it fail and are reported. True when it was closed.
+bool reserve_if_closed(int descriptor) {
+  if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) return false;
+  const int placeholder = ::open("/dev/null", O_RDONLY);
+  if (placeholder >= 0 && placeholder != descriptor) {
+    ::dup2(placeholder, descriptor);
+    ::close(placeholder);
+  }
+  return true;
+}
+
 class PosixHost final : public Host {
  public:
+  PosixHost() {
+    reserve_if_closed(STDIN_FILENO);
+    reserve_if_closed(STDOUT_FILENO);
+    reserve_if_closed(STDERR_FILENO);
+  }
+
   int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
                 unsigned access_flags) override {
     if (path.find('\0') != std::string_view::npos) return ENOENT;

@@ -1,0 +1,166 @@
+// tracesym as a user runs it: exact output bytes, message and exit status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/e2e/tracesym_runner.h"
+
+namespace {
+
+using testing_support::ProcessRequest;
+using testing_support::ProcessResult;
+using testing_support::read_file;
+using testing_support::SMALL_MAP;
+using testing_support::TracesymRun;
+
+constexpr const char* USAGE = "usage:  tracesym [-o outfile] trcfile\n";
+constexpr const char* NO_TRACE = "No trace file specified.\n";
+constexpr const char* NO_OUTPUT = "Could not open output file.\n";
+constexpr const char* NO_TRACE_FILE = "Could not open trace file.\n";
+constexpr const char* NO_MAP = "Could not read map file into memory.\n";
+constexpr const char* CANNOT_WRITE = "Could not write output file.\n";
+
+const std::string TRACE = "dump\nCall Stack Trace\nFrame Address\n#0 002F:0130 A\n#1 000F:002A B\n\nend\n";
+const std::string REWRITTEN =
+    "dump\r\nCall Stack Trace\r\nFrame Address\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n\r\nend\r\n";
+
+void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.standard_output, out);
+  EXPECT_EQ(result.standard_error, err);
+}
+
+class Tracesym : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("KORVEL.MAP", SMALL_MAP);
+    dir.write("t.trc", TRACE);
+  }
+  bool exists(const char* name) const { return std::filesystem::exists(dir.path() / name); }
+
+  TracesymRun dir;
+};
+
+TEST_F(Tracesym, RewritesTheBundledExample) {
+  TracesymRun run;
+  for (const char* name : {"KORVEL.MAP", "KORVEL.TRC"}) {
+    std::filesystem::copy_file(testing_support::examples_directory() / name, run.path() / name);
+  }
+  const ProcessResult result = run.run({"KORVEL.TRC"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_output, read_file(testing_support::examples_directory() / "KORVEL.OUT"));
+  // A few frames worked out by hand: section one calibrates base 7, section
+  // two base 27; the listing's Abs line at 0000:0000 gives no entry.
+  for (const char* frame : {"    #0 _sdtcs+14 1F9A\r\n", "    #1 _db_update_r+a 1FB4\r\n", "    #4 _kv_main+4e 1FF0\r\n",
+                            "    #2 _io_write_bl+50e 2E46\r\n", "    #4 0009:0010 2E7C\r\n", "    #5 0000:0010 0000\r\n"}) {
+    EXPECT_NE(result.standard_output.find(frame), std::string::npos) << frame;
+  }
+}
+
+TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) {
+  expect_outcome(dir.run({}), 0, USAGE);
+}
+
+TEST_F(Tracesym, OutputOptionForms) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-o", "out", "t.trc"}, {"-oout", "t.trc"}, {"-O", "out", "t.trc"},
+        {"-o", "first", "-o", "out", "t.trc"}, {"word", "-x", "-", "-oout", "t.trc"}}) {
+    std::filesystem::remove(dir.path() / "out");
+    expect_outcome(dir.run(arguments), 0, "");
+    EXPECT_EQ(dir.read("out"), REWRITTEN);
+  }
+}
+
+TEST_F(Tracesym, AnEmptyPathSendsTheOutputToStandardOutput) {
+  expect_outcome(dir.run({"-o", "", "t.trc"}), 0, REWRITTEN);
+  expect_outcome(dir.run({"-oout", "-o", "", "t.trc"}), 0, REWRITTEN);
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(Tracesym, NoTraceFile) {
+  expect_outcome(dir.run({"-o", "t.trc"}), 4, NO_TRACE);
+  expect_outcome(dir.run({"-o", "out", ""}), 4, NO_TRACE);
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(Tracesym, AMissingTraceLeavesANewOutputEmptyAndAnOldOneIntact) {
+  expect_outcome(dir.run({"-o", "new", "missing"}), 8, NO_TRACE_FILE);
+  EXPECT_EQ(dir.read("new"), "");
+  dir.write("old", "precious");
+  expect_outcome(dir.run({"-o", "old", "missing"}), 8, NO_TRACE_FILE);
+  EXPECT_EQ(dir.read("old"), "precious");
+  expect_outcome(dir.run({"-o"}), 8, NO_TRACE_FILE);  // a single argument is the trace path
+}
+
+TEST_F(Tracesym, AMissingMapLeavesTheOutputAsItWas) {
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  dir.write("old", "precious");
+  expect_outcome(dir.run({"-o", "old", "t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("old"), "precious");
+  expect_outcome(dir.run({"-o", "new", "t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("new"), "");
+}
+
+TEST_F(Tracesym, MapsThatDoNotLoad) {
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  std::filesystem::create_directory(dir.path() / "KORVEL.MAP");
+  expect_outcome(dir.run({"t.trc"}), 8, NO_MAP);
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  dir.write("KORVEL.MAP", "a map without its listing\r\n");
+  expect_outcome(dir.run({"t.trc"}), 8, NO_MAP);
+}
+
+TEST_F(Tracesym, TheMapNameMatchesRegardlessOfCase) {
+  std::filesystem::rename(dir.path() / "KORVEL.MAP", dir.path() / "korvel.map");
+  expect_outcome(dir.run({"t.trc"}), 0, REWRITTEN);
+}
+
+TEST_F(Tracesym, TraceFilesThatDoNotOpen) {
+  std::filesystem::create_directory(dir.path() / "adir");
+  expect_outcome(dir.run({"adir"}), 8, NO_TRACE_FILE);
+}
+
+TEST_F(Tracesym, AnOutputThatCannotBeCreated) {
+  expect_outcome(dir.run({"-o", "no/such/dir/out", "missing"}), 8, NO_OUTPUT);
+  std::filesystem::create_directory(dir.path() / "adir");
+  expect_outcome(dir.run({"-o", "adir", "t.trc"}), 8, NO_OUTPUT);
+}
+
+TEST_F(Tracesym, OutputAndTraceTheSameFileIsRefusedBeforeAnythingIsLost) {
+  expect_outcome(dir.run({"-o", "t.trc", "t.trc"}), 8, NO_OUTPUT);
+  std::filesystem::create_hard_link(dir.path() / "t.trc", dir.path() / "link.trc");
+  expect_outcome(dir.run({"-o", "link.trc", "t.trc"}), 8, NO_OUTPUT);
+  EXPECT_EQ(dir.read("t.trc"), TRACE);
+
+  ProcessRequest appending;
+  appending.arguments = {"t.trc"};
+  appending.standard_output_file = dir.path() / "t.trc";  // truncated by the redirection, as a shell does
+  EXPECT_EQ(dir.run_request(appending).status, 8);
+}
+
+TEST_F(Tracesym, WriteFailuresAreReported) {
+  expect_outcome(dir.run({"-o", "/dev/full", "t.trc"}), 8, "", CANNOT_WRITE);
+  ProcessRequest closed;
+  closed.arguments = {"t.trc"};
+  closed.close_standard_output = true;
+  const ProcessResult result = dir.run_request(closed);
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(result.standard_error, CANNOT_WRITE);
+}
+
+TEST_F(Tracesym, ArgumentsOfAnyLength) {
+  const std::string component(100, 'n');
+  const std::string long_name = component + "/" + component + "/" + component;
+  dir.write(long_name, TRACE);
+  expect_outcome(dir.run({"-o", long_name + ".out", long_name}), 0, "");
+  EXPECT_EQ(dir.read(long_name + ".out"), REWRITTEN);
+}
+
+TEST_F(Tracesym, AnExistingLongerOutputIsReplacedWhole) {
+  dir.write("out", std::string(10000, 'x'));
+  expect_outcome(dir.run({"-o", "out", "t.trc"}), 0, "");
+  EXPECT_EQ(dir.read("out"), REWRITTEN);
+}
+
+}  // namespace
