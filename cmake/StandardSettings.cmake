@@ -1,6 +1,13 @@
 # Compiler settings shared by every target of the project: each target links
 # tracesym_settings instead of setting flags of its own.
-option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+# Warnings are errors in continuous integration (CI=true), so that the README's
+# build command is exactly what CI runs.
+if("$ENV{CI}" STREQUAL "true")
+  set(warnings_as_errors_default ON)
+else()
+  set(warnings_as_errors_default OFF)
+endif()
+option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${warnings_as_errors_default})
 option(TRACESYM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_library(tracesym_settings INTERFACE)
