@@ -81,10 +81,11 @@ TEST(TextReader, ReadsLargeBlocksNotPieces) {
 
 TEST(TextReader, CloseClosesTheFile) {
   auto file = std::make_unique<MemoryFile>("a\n");
-  MemoryFile& raw = *file;
+  MemoryFile::Probe probe;
+  file->attach(probe);
   host::TextReader reader(std::move(file));
   EXPECT_EQ(reader.close(), 0);
-  EXPECT_TRUE(raw.closed());
+  EXPECT_TRUE(probe.closed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace testing_support {
 
 std::optional<std::size_t> MemoryFile::read(std::span<char> buffer) {
   ++read_calls_;
+  if (probe_ != nullptr) ++probe_->read_calls;
   if (position_ >= read_limit_) return std::nullopt;
   const std::size_t count =
       std::min({buffer.size(), chunk_size_, contents_.size() - position_, read_limit_ - position_});
@@ -28,6 +29,7 @@ bool MemoryFile::truncate() {
 
 int MemoryFile::close() {
   closed_ = true;
+  if (probe_ != nullptr) probe_->closed = true;
   return 0;
 }
 

@@ -13,6 +13,13 @@ namespace testing_support {
 
 class MemoryFile final : public host::File {
  public:
+  // What a test can still look at once the code under test has closed and
+  // destroyed the file.
+  struct Probe {
+    bool closed = false;
+    std::size_t read_calls = 0;
+  };
+
   explicit MemoryFile(std::string contents = {}, std::size_t chunk_size = std::numeric_limits<std::size_t>::max())
       : contents_(std::move(contents)), chunk_size_(chunk_size) {}
 
@@ -21,6 +28,7 @@ class MemoryFile final : public host::File {
   // Writes fail once this many bytes have been accepted.
   void fail_writes_after(std::size_t bytes) { write_limit_ = bytes; }
   void set_identity(host::FileIdentity identity) { identity_ = identity; }
+  void attach(Probe& probe) { probe_ = &probe; }
 
   std::optional<std::size_t> read(std::span<char> buffer) override;
   bool write(std::span<const char> bytes) override;
@@ -42,6 +50,7 @@ class MemoryFile final : public host::File {
   std::string written_;
   std::size_t read_calls_ = 0;
   bool closed_ = false;
+  Probe* probe_ = nullptr;
 };
 
 }  // namespace testing_support

@@ -119,7 +119,8 @@ TEST(RewriteTraceFailures, AWriteFailureStopsThePass) {
   std::string trace;
   for (int i = 0; i < 100000; ++i) trace += "line of free text\n";
   auto input = std::make_unique<MemoryFile>(trace);
-  const MemoryFile& raw_input = *input;
+  MemoryFile::Probe probe;
+  input->attach(probe);
   MemoryFile output_file;
   output_file.fail_writes_after(1000);
   tool::OutputStream output(output_file, 256);
@@ -127,8 +128,8 @@ TEST(RewriteTraceFailures, AWriteFailureStopsThePass) {
   const tool::RewriteOutcome outcome = tool::rewrite_trace(std::move(input), output, table);
   EXPECT_TRUE(outcome.write_failed);
   EXPECT_FALSE(outcome.read_failed);
-  EXPECT_LT(raw_input.read_calls(), 5u);
-  EXPECT_TRUE(raw_input.closed());
+  EXPECT_LT(probe.read_calls, 5u);
+  EXPECT_TRUE(probe.closed);
 }
 
 TEST(RewriteTraceFailures, AReadFailureIsReportedAfterWhatWasRead) {
