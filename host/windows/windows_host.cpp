@@ -1,0 +1,180 @@
+// The Windows host: Win32 file handles (no translation of line ends), the C
+// runtime's environment, the real current drive, and MS-DOS paths used as
+// they are.
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "host/host.h"
+#include "host/windows/win32_api.h"
+
+namespace host {
+
+namespace {
+
+// Never more than this many bytes in one ReadFile or WriteFile call, whose
+// counts are 32-bit.
+constexpr std::size_t MAX_TRANSFER = std::size_t{1} << 30;
+
+int last_error() {
+  const DWORD error = ::GetLastError();
+  return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
+}
+
+class WindowsFile final : public File {
+ public:
+  WindowsFile(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
+  ~WindowsFile() override { close(); }
+
+  std::optional<std::size_t> read(std::span<char> buffer) override {
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min(buffer.size(), MAX_TRANSFER));
+    if (::ReadFile(handle_, buffer.data(), wanted, &count, nullptr)) return count;
+    // The writer of a pipe closing its end is the end of the file.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return std::nullopt;
+  }
+
+  bool write(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      DWORD count = 0;
+      const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), MAX_TRANSFER));
+      if (!::WriteFile(handle_, bytes.data(), wanted, &count, nullptr) || count == 0) return false;
+      bytes = bytes.subspan(count);
+    }
+    return true;
+  }
+
+  bool truncate() override {
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) return true;
+    return ::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle_);
+  }
+
+  std::optional<FileIdentity> identity() const override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) return std::nullopt;
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return FileIdentity{info.dwVolumeSerialNumber, index};
+  }
+
+  int close() override {
+    if (handle_ == INVALID_HANDLE_VALUE || !owned_) return 0;
+    const bool closed = ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed ? 0 : last_error();
+  }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+};
+
+std::wstring to_wide(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+// A path whose full form reaches MAX_PATH opens only in the \\?\ form, which
+// takes a full path and no further normalisation.
+std::wstring openable_form(std::wstring path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size < MAX_PATH) return path;
+  std::wstring full(size, L'\0');
+  full.resize(::GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.size() >= 3 && full.starts_with(L"\\\\") && full[2] != L'?' && full[2] != L'.') {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return path;
+}
+
+DWORD disposition_for(unsigned creation_flags) {
+  const bool create = (creation_flags & CREATE_IF_MISSING) != 0;
+  const bool truncate = (creation_flags & TRUNCATE_EXISTING) != 0;
+  if (create) return truncate ? CREATE_ALWAYS : OPEN_ALWAYS;
+  return truncate ? win32::DISPOSITION_TRUNCATE_EXISTING : win32::DISPOSITION_OPEN_EXISTING;
+}
+
+// Opens with every kind of sharing, as POSIX does, so that a file may be open
+// for reading and writing at once (the check that the trace is not the
+// output needs both open). Without FILE_FLAG_BACKUP_SEMANTICS a directory
+// does not open.
+int open_handle(std::string_view path, DWORD access, DWORD disposition, HANDLE& handle) {
+  if (path.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+  const std::wstring native = openable_form(to_wide(path));
+  handle = ::CreateFileW(native.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? last_error() : 0;
+}
+
+// The C runtime's standard streams carry the program's messages; in text mode
+// they would put a CR before every LF on this host only.
+void set_binary_mode(std::FILE* stream) {
+  const int descriptor = _fileno(stream);
+  if (descriptor >= 0) _setmode(descriptor, _O_BINARY);
+}
+
+class WindowsHost final : public Host {
+ public:
+  WindowsHost() : standard_output_(::GetStdHandle(STD_OUTPUT_HANDLE), false) {
+    set_binary_mode(stdout);
+    set_binary_mode(stderr);
+  }
+
+  int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
+                unsigned access_flags) override {
+    const DWORD access = (access_flags & WRITE_ONLY) ? GENERIC_WRITE : GENERIC_READ;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (const int error = open_handle(path, access, disposition_for(creation_flags), opened)) return error;
+    handle = std::make_unique<WindowsFile>(opened, true);
+    return 0;
+  }
+
+  std::unique_ptr<File> open_dos_path(std::string_view dos_path) override {
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (open_handle(dos_path, GENERIC_READ, win32::DISPOSITION_OPEN_EXISTING, opened) != 0) return nullptr;
+    return std::make_unique<WindowsFile>(opened, true);
+  }
+
+  File& standard_output() override { return standard_output_; }
+
+  // Counted once per array, as on POSIX, so that a sweep stays linear.
+  std::optional<std::string_view> environment_string(std::size_t index) override {
+    if (_environ != counted_environ_ || index >= environment_count_) count_environment();
+    if (index >= environment_count_ || _environ[index] == nullptr) return std::nullopt;
+    return std::string_view(_environ[index]);
+  }
+
+  int current_drive() override { return _getdrive(); }
+
+ private:
+  void count_environment() {
+    counted_environ_ = _environ;
+    environment_count_ = 0;
+    while (_environ != nullptr && _environ[environment_count_] != nullptr) ++environment_count_;
+  }
+
+  WindowsFile standard_output_;
+  char** counted_environ_ = nullptr;
+  std::size_t environment_count_ = 0;
+};
+
+}  // namespace
+
+Host& native_host() {
+  static WindowsHost host;
+  return host;
+}
+
+}  // namespace host

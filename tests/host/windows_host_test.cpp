@@ -1,0 +1,175 @@
+// The Windows host against a real file system in a temporary directory.
+#include <direct.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+constexpr std::size_t MAX_PATH_LENGTH = 260;  // MAX_PATH
+
+std::string read_bytes(host::File& file) {
+  std::string bytes;
+  std::array<char, 7> chunk{};  // small, so that reads come back in pieces
+  while (const auto count = file.read(chunk)) {
+    if (*count == 0) break;
+    bytes.append(chunk.data(), *count);
+  }
+  return bytes;
+}
+
+std::string read_all(std::unique_ptr<host::File> file) { return file == nullptr ? "(not opened)" : read_bytes(*file); }
+
+std::unique_ptr<host::File> open(const std::filesystem::path& path, unsigned creation = host::OPEN_EXISTING,
+                                 unsigned access = host::READ_ONLY) {
+  std::unique_ptr<host::File> file;
+  if (host::native_host().open_file(file, path.string(), creation, access) != 0) return nullptr;
+  return file;
+}
+
+// Restores the current directory when the test ends.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST(WindowsHost, ReadingNeverOpensADirectory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "KORVEL.MAP");
+  EXPECT_EQ(open(dir.path()), nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path((dir.path() / "KORVEL.MAP").string()), nullptr);
+  EXPECT_EQ(open(dir.path() / "KORVEL.MAP", host::CREATE_IF_MISSING, host::WRITE_ONLY), nullptr);
+}
+
+TEST(WindowsHost, OpeningForWritingCreatesWithoutTruncating) {
+  TempDir dir;
+  const auto path = dir.write("out", "kept");
+  auto file = open(path, host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(dir.read("out"), "kept");
+  ASSERT_TRUE(file->truncate());
+  EXPECT_EQ(dir.read("out"), "");
+  ASSERT_TRUE(file->write(std::string_view("new\n")));
+  EXPECT_EQ(host::close_file(file), 0);
+  EXPECT_EQ(dir.read("out"), "new\n");
+
+  auto created = open(dir.path() / "fresh", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(host::close_file(created), 0);
+  EXPECT_EQ(dir.read("fresh"), "");
+  EXPECT_EQ(open(dir.path() / "absent", host::OPEN_EXISTING, host::WRITE_ONLY), nullptr);
+
+  dir.write("cut", "old contents");
+  auto truncated = open(dir.path() / "cut", host::CREATE_IF_MISSING | host::TRUNCATE_EXISTING, host::WRITE_ONLY);
+  ASSERT_NE(truncated, nullptr);
+  EXPECT_EQ(dir.read("cut"), "");
+}
+
+TEST(WindowsHost, TruncatingADeviceIsLeftAlone) {
+  auto file = open("NUL", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->truncate());
+  EXPECT_TRUE(file->write(std::string_view("gone")));
+}
+
+TEST(WindowsHost, BytesAreReadAndWrittenWithoutTranslation) {
+  TempDir dir;
+  const std::string bytes = std::string("a\nb\r\nc\x1A\r\r\n") + '\0' + "e";
+  auto out = open(dir.path() / "bin", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->write(bytes));
+  EXPECT_EQ(host::close_file(out), 0);
+  EXPECT_EQ(dir.read("bin"), bytes);
+  EXPECT_EQ(read_all(open(dir.path() / "bin")), bytes);
+}
+
+TEST(WindowsHost, HardLinksHaveOneIdentity) {
+  TempDir dir;
+  const auto first = dir.write("a", "x");
+  std::filesystem::create_hard_link(first, dir.path() / "b");  // CreateHardLinkW
+  const auto other = dir.write("c", "x");
+  auto a = open(first);
+  auto b = open(dir.path() / "b");
+  auto c = open(other);
+  ASSERT_TRUE(a && b && c);
+  ASSERT_TRUE(a->identity().has_value());
+  EXPECT_EQ(a->identity(), b->identity());
+  EXPECT_NE(a->identity(), c->identity());
+}
+
+TEST(WindowsHost, DosPathsAreUsedAsTheyAre) {
+  TempDir dir;
+  dir.write("KORVEL6/BIN/KORVEL.MAP", "home");
+  dir.write("KORVEL.MAP", "here");
+  const std::string root = dir.path().string();  // X:\...\tracesym-test-N, with backslashes
+  ASSERT_EQ(root[1], ':');
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\KORVEL6\\BIN\\KORVEL.MAP")), "home");
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\korvel6\\bin\\korvel.map")), "home");
+
+  const InDirectory here(dir.path());
+  EXPECT_EQ(read_all(host::native_host().open_dos_path("KORVEL6\\BIN\\KORVEL.MAP")), "home");
+  // X:name is relative to the current directory of drive X, not to its root.
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root.substr(0, 2) + "KORVEL.MAP")), "here");
+  EXPECT_EQ(host::native_host().open_dos_path("KORVEL6\\BIN\\OTHER.MAP"), nullptr);
+}
+
+TEST(WindowsHost, PathsHoldingNulNeverOpen) {
+  TempDir dir;
+  dir.write("a", "x");
+  const InDirectory here(dir.path());
+  std::unique_ptr<host::File> file;
+  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0b", 3), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0", 2), host::CREATE_IF_MISSING, host::WRITE_ONLY),
+            0);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path(std::string_view("a\0", 2)), nullptr);
+  EXPECT_EQ(dir.read("a"), "x");
+}
+
+TEST(WindowsHost, PathsLongerThanMaxPathOpen) {
+  TempDir dir;
+  const std::string component(120, 'n');
+  const std::string relative = component + "/" + component + "/" + component;
+  dir.write(relative, "deep");
+  ASSERT_GT((dir.path() / relative).string().size(), MAX_PATH_LENGTH);
+  EXPECT_EQ(read_all(open(dir.path() / relative)), "deep");
+  const InDirectory here(dir.path() / component);
+  EXPECT_EQ(read_all(open(component + "\\" + component)), "deep");
+}
+
+TEST(WindowsHost, CurrentDriveIsTheRealOne) {
+  const std::string current = std::filesystem::current_path().string();
+  ASSERT_EQ(current[1], ':');
+  const int drive = std::toupper(static_cast<unsigned char>(current[0])) - 'A' + 1;
+  EXPECT_EQ(host::native_host().current_drive(), drive);
+  EXPECT_EQ(host::native_host().current_drive(), _getdrive());
+}
+
+TEST(WindowsHost, EnvironmentInTheOrderOfTheRuntime) {
+  ASSERT_EQ(_putenv("TRACESYM_HOST_TEST=added"), 0);
+  std::size_t index = 0;
+  bool seen = false;
+  while (const auto entry = host::native_host().environment_string(index)) {
+    EXPECT_EQ(*entry, std::string_view(_environ[index]));
+    seen = seen || *entry == "TRACESYM_HOST_TEST=added";
+    ++index;
+  }
+  EXPECT_EQ(_environ[index], nullptr);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
