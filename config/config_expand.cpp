@@ -1,0 +1,105 @@
+#include "config/config_expand.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "config/config_entry.h"
+#include "config/config_lookup.h"
+#include "config/config_text.h"
+
+namespace config {
+
+namespace {
+
+constexpr std::size_t TEXT_SIZE = 256;  // 255 characters and the terminator
+constexpr int MAX_PASSES = 20;
+
+// A text of at most TEXT_SIZE - 1 characters.
+class Text {
+ public:
+  std::string_view view() const { return std::string_view(characters_.data(), length_); }
+
+  // False, with the text unchanged, when the piece would not fit.
+  bool append(std::string_view piece) {
+    if (piece.size() > TEXT_SIZE - 1 - length_) return false;
+    std::copy(piece.begin(), piece.end(), characters_.begin() + static_cast<std::ptrdiff_t>(length_));
+    length_ += piece.size();
+    return true;
+  }
+
+ private:
+  std::array<char, TEXT_SIZE> characters_{};
+  std::size_t length_ = 0;
+};
+
+enum class PassResult { NOTHING_REPLACED, REPLACED, TOO_LONG, LOOKUP_FAILED };
+
+// One pass over current, building next. Each reference costs a first-match
+// lookup with empty qualifiers.
+PassResult run_pass(ConfigStatus& status, std::string_view current, Text& next, int& replaced) {
+  bool replaced_in_pass = false;
+  ConfigEntry entry{};
+  for (std::size_t position = 0; position < current.size();) {
+    const std::size_t open = current.find('%', position);
+    const std::size_t close = open == std::string_view::npos ? open : current.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      // No reference left: a lone "%" is an ordinary character.
+      if (!next.append(current.substr(position))) return PassResult::TOO_LONG;
+      break;
+    }
+    if (!next.append(current.substr(position, open - position))) return PassResult::TOO_LONG;
+    const std::string_view name = current.substr(open + 1, close - open - 1);
+    const bool found = config_lookup_first(status, "", "", name, entry) != 0;
+    if (status.code != 0) return PassResult::LOOKUP_FAILED;
+    const bool fits = found ? next.append(text_of(entry.value)) : next.append(current.substr(open, close - open + 1));
+    if (!fits) return PassResult::TOO_LONG;
+    if (found) {
+      ++replaced;
+      replaced_in_pass = true;
+    }
+    position = close + 1;  // the closing "%" never opens the next reference
+  }
+  return replaced_in_pass ? PassResult::REPLACED : PassResult::NOTHING_REPLACED;
+}
+
+void fail(ConfigStatus& status, std::uint16_t& output_length, std::uint16_t detail) {
+  report_error(status, CONFIG_EXPANSION_ERROR, detail);
+  output_length = 0;
+}
+
+}  // namespace
+
+void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
+                   std::uint16_t maximum, std::uint16_t& output_length) {
+  status.code = 0;
+  int replaced = 0;
+  const char* const text_end = std::find(text, text + text_length, '\0');
+  Text current;
+  // A text longer than the working buffers cannot be expanded; it is refused
+  // rather than cut.
+  if (!current.append(std::string_view(text, static_cast<std::size_t>(text_end - text)))) {
+    return fail(status, output_length, EXPANSION_OVERFLOW);
+  }
+  for (int pass = 1;; ++pass) {
+    if (pass > MAX_PASSES) return fail(status, output_length, TOO_MANY_PASSES);
+    Text next;
+    const PassResult result = run_pass(status, current.view(), next, replaced);
+    if (result == PassResult::TOO_LONG) return fail(status, output_length, EXPANSION_OVERFLOW);
+    if (result == PassResult::LOOKUP_FAILED) {
+      output_length = 0;  // the lookup's error stays in status
+      return;
+    }
+    current = next;
+    if (result == PassResult::NOTHING_REPLACED) break;
+  }
+  const std::string_view finished = current.view();
+  if (finished.size() >= maximum) return fail(status, output_length, EXPANSION_OVERFLOW);
+  if (replaced == 0) report_error(status, CONFIG_EXPANSION_ERROR, NOTHING_EXPANDED);
+  std::copy(finished.begin(), finished.end(), output);
+  output[finished.size()] = '\0';
+  output_length = static_cast<std::uint16_t>(finished.size());
+}
+
+}  // namespace config

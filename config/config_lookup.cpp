@@ -1,0 +1,239 @@
+#include "config/config_lookup.h"
+
+#include <array>
+#include <new>
+
+#include "config/config_parse.h"
+#include "config/config_text.h"
+#include "config/defaults_table.h"
+
+namespace config {
+
+namespace {
+
+constexpr std::size_t MAX_REQUEST_NAME = 25;
+constexpr std::string_view WILDCARD = "*";
+
+struct Request {
+  std::string_view qualifier1;
+  std::string_view qualifier2;
+  bool any_qualifier1;
+  bool any_qualifier2;
+  bool any_name;
+  std::array<char, MAX_REQUEST_NAME + 1> name;  // completed in place
+  std::uint16_t completion_length;             // m: the completed row's min_length, or 0
+};
+
+Request make_request(std::string_view qualifier1, std::string_view qualifier2, std::string_view name) {
+  Request request{qualifier1, qualifier2, qualifier1 == WILDCARD, qualifier2 == WILDCARD, name == WILDCARD, {}, 0};
+  set_text(request.name, name);
+  if (!request.any_name) request.completion_length = complete_config_name(request.name.data(), MAX_REQUEST_NAME);
+  return request;
+}
+
+bool name_matches(const Request& request, std::string_view line_name) {
+  if (request.any_name) return true;
+  const std::string_view wanted = text_of(request.name);
+  if (request.completion_length == 0) return equal_folded(line_name, wanted);
+  // A completed name also matches its abbreviations down to the row's minimum.
+  return line_name.size() >= request.completion_length && begins_with_folded(wanted, line_name);
+}
+
+bool matches(const Request& request, const ConfigEntry& parsed) {
+  return (request.any_qualifier1 || equal_folded(text_of(parsed.qualifier1), request.qualifier1)) &&
+         (request.any_qualifier2 || equal_folded(text_of(parsed.qualifier2), request.qualifier2)) &&
+         name_matches(request, text_of(parsed.name));
+}
+
+// Whether a stored entry already stands for the line: same qualifiers, and the
+// same name in its first m characters (whole names when m is 0).
+bool repeats(const Request& request, const ConfigEntry& stored, const ConfigEntry& parsed) {
+  std::string_view stored_name = text_of(stored.name);
+  std::string_view parsed_name = text_of(parsed.name);
+  if (request.completion_length > 0) {
+    stored_name = stored_name.substr(0, std::min<std::size_t>(stored_name.size(), request.completion_length));
+    parsed_name = parsed_name.substr(0, std::min<std::size_t>(parsed_name.size(), request.completion_length));
+  }
+  return equal_folded(text_of(stored.qualifier1), text_of(parsed.qualifier1)) &&
+         equal_folded(text_of(stored.qualifier2), text_of(parsed.qualifier2)) && equal_folded(stored_name, parsed_name);
+}
+
+bool list_empty(const LookupState& state) { return state.head.entry.name[0] == '\0'; }
+
+void start_list(LookupState& state) {
+  state.cursor = nullptr;
+  state.head.next = nullptr;
+  state.head.entry.name[0] = '\0';
+}
+
+enum class Outcome { NEXT, FOUND, FAILED };
+
+// One lookup call: the request, the caller's records and the line buffer.
+class Lookup {
+ public:
+  Lookup(const Request& request, ConfigStatus& status, ConfigEntry& result, const AllocateCallback& allocate,
+         const ReleaseCallback& release, LookupMode mode)
+      : request_(request), status_(status), result_(result), allocate_(allocate), release_(release), mode_(mode) {}
+
+  Outcome sweep(ConfigSource source);
+  std::uint16_t count() const { return count_; }
+
+ private:
+  Outcome treat_line(ConfigSource source, SourceContext& context);
+  Outcome store(const ConfigEntry& parsed);
+  Outcome fail_after_line(ConfigSource source, SourceContext& context);
+  void close_keeping_status(ConfigSource source, SourceContext& context);
+
+  const Request& request_;
+  ConfigStatus& status_;
+  ConfigEntry& result_;
+  const AllocateCallback& allocate_;
+  const ReleaseCallback& release_;
+  LookupMode mode_;
+  std::array<char, LINE_SIZE> line_{};
+  std::uint16_t count_ = 0;
+};
+
+Outcome Lookup::sweep(ConfigSource source) {
+  SourceContext context{};
+  for (bool first = true;; first = false) {
+    if (!first) status_.code = 0;
+    if (source(context, status_, line_.data(), LINE_SIZE, 0) == 0) break;
+    const Outcome outcome = treat_line(source, context);
+    if (outcome != Outcome::NEXT) return outcome;
+  }
+  // An error that came with the end of the lines: the source holds nothing
+  // by now, so no close call follows.
+  if (status_.code != 0) return Outcome::FAILED;
+  source(context, status_, nullptr, 0, 1);
+  return Outcome::NEXT;
+}
+
+Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
+  LookupState& state = lookup_state();
+  ConfigStatus parse_status{};
+  if (parse_config_line(parse_status, line_.data(), state.parsed) == 0) return Outcome::NEXT;
+  if (!matches(request_, state.parsed)) return Outcome::NEXT;
+  if (status_.code != 0) return fail_after_line(source, context);  // the source's error belongs to this line
+  if (parse_status.code != 0) {
+    status_ = parse_status;
+    return fail_after_line(source, context);
+  }
+  if (mode_ == LOOKUP_FIRST) {
+    status_.code = 0;
+    result_ = state.parsed;
+    source(context, status_, nullptr, 0, 1);
+    return Outcome::FOUND;
+  }
+  const Outcome outcome = store(state.parsed);
+  if (outcome == Outcome::FAILED) close_keeping_status(source, context);
+  return outcome;
+}
+
+Outcome Lookup::store(const ConfigEntry& parsed) {
+  LookupState& state = lookup_state();
+  if (list_empty(state)) {
+    state.head.entry = parsed;
+    ++count_;
+    return Outcome::NEXT;
+  }
+  ResultNode* last = nullptr;
+  for (ResultNode* node = &state.head; node != nullptr; node = node->next) {
+    if (repeats(request_, node->entry, parsed)) return Outcome::NEXT;  // the entry found first stays
+    last = node;
+  }
+  void* const memory = allocate_ ? allocate_(sizeof(ResultNode)) : nullptr;
+  if (memory == nullptr) {
+    report_error(status_, CONFIG_LOOKUP_ERROR, OUT_OF_MEMORY);
+    return Outcome::FAILED;  // the list stays linked as built; the caller releases it
+  }
+  last->next = new (memory) ResultNode{parsed, nullptr};
+  ++count_;
+  return Outcome::NEXT;
+}
+
+Outcome Lookup::fail_after_line(ConfigSource source, SourceContext& context) {
+  if (mode_ == LOOKUP_ALL) config_release_results(release_);
+  close_keeping_status(source, context);
+  return Outcome::FAILED;
+}
+
+// The source may still hold an open file after it delivered a line; the close
+// call releases it, but the sources clear status.code, so the error is kept
+// aside.
+void Lookup::close_keeping_status(ConfigSource source, SourceContext& context) {
+  const ConfigStatus error = status_;
+  source(context, status_, nullptr, 0, 1);
+  status_ = error;
+}
+
+}  // namespace
+
+std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status,
+                               std::string_view qualifier1, std::string_view qualifier2, std::string_view name,
+                               ConfigEntry& result, const AllocateCallback& allocate, const ReleaseCallback& release,
+                               LookupMode mode) {
+  LookupState& state = lookup_state();
+  status.code = 0;
+  result = ConfigEntry{};
+  if (mode == LOOKUP_ALL) start_list(state);
+  if (name.size() > MAX_REQUEST_NAME) {
+    report_error(status, CONFIG_LOOKUP_ERROR, NAME_TOO_LONG);
+    return 0;
+  }
+  const Request request = make_request(qualifier1, qualifier2, name);
+  Lookup lookup(request, status, result, allocate, release, mode);
+  for (const ConfigSource source : sources) {
+    const Outcome outcome = lookup.sweep(source);
+    if (outcome == Outcome::FOUND) return 1;
+    if (outcome == Outcome::FAILED) {
+      // A nested first-match lookup may have moved the cursor meanwhile; a
+      // failed list delivers none of its entries.
+      if (mode == LOOKUP_ALL) state.cursor = nullptr;
+      return 0;
+    }
+  }
+  state.cursor = &state.head;
+  if (mode == LOOKUP_ALL) config_next_result(result);
+  status.code = 0;
+  return lookup.count();
+}
+
+std::uint16_t config_lookup(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
+                            std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
+                            const ReleaseCallback& release, LookupMode mode) {
+  return config_lookup_in(SOURCE_TABLE, status, qualifier1, qualifier2, name, result, allocate, release, mode);
+}
+
+std::uint16_t config_lookup_first(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
+                                  std::string_view name, ConfigEntry& result) {
+  return config_lookup(status, qualifier1, qualifier2, name, result, nullptr, nullptr, LOOKUP_FIRST);
+}
+
+std::uint16_t config_lookup_all(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
+                                std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
+                                const ReleaseCallback& release) {
+  return config_lookup(status, qualifier1, qualifier2, name, result, allocate, release, LOOKUP_ALL);
+}
+
+std::uint16_t config_next_result(ConfigEntry& result) {
+  LookupState& state = lookup_state();
+  if (state.cursor == nullptr || list_empty(state)) return 0;
+  result = state.cursor->entry;
+  state.cursor = state.cursor->next;
+  return 1;
+}
+
+void config_release_results(const ReleaseCallback& release) {
+  LookupState& state = lookup_state();
+  for (ResultNode* node = state.head.next; node != nullptr;) {
+    ResultNode* const next = node->next;
+    if (release) release(node);
+    node = next;
+  }
+  state.cursor = nullptr;
+  state.head.next = nullptr;
+  state.head.entry.name[0] = '\0';
+}
+
+}  // namespace config
