@@ -1,0 +1,114 @@
+// The rewriting pass with the map and the trace both taken from the input:
+// the bytes before the first line "=TRACE=" are the map, the bytes after it
+// the trace. Without that line, or when the map part does not load, the
+// whole input is the trace and a small built-in map is used.
+//
+// Checks, beyond the sanitizers:
+// - the pass neither fails nor depends on the sizes of the reads and writes;
+// - every LF of the output has a CR before it;
+// - no line break of the text is lost: the output has at least as many LFs as
+//   the text read (up to its first Ctrl-Z, with CR LF read as LF);
+// - the text up to the end of the first "Call Stack Trace" comes out as it
+//   went in, with CR LF line ends, and a text without it comes out whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/support/memory_file.h"
+#include "tool/output_stream.h"
+#include "tool/symbol_table.h"
+#include "tool/trace_rewriter.h"
+
+namespace {
+
+using testing_support::MemoryFile;
+
+constexpr std::string_view SEPARATOR = "\n=TRACE=\n";
+constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
+constexpr std::string_view BUILT_IN_MAP =
+    "Publics by Value\r\n\r\n"
+    " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n";
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+// The text as the reader gives it: up to the first Ctrl-Z, a CR right before
+// an LF dropped.
+std::string read_as_text(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
+}
+
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::size_t count_line_feeds(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += c == '\n';
+  return count;
+}
+
+std::string rewrite(std::string_view map, std::string_view trace, std::size_t read_chunk, std::size_t write_buffer) {
+  tool::SymbolTable table;
+  if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map)))) {
+    require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP))), "built-in map");
+  }
+  MemoryFile output_file;
+  tool::OutputStream output(output_file, write_buffer);
+  const tool::RewriteOutcome outcome =
+      tool::rewrite_trace(std::make_unique<MemoryFile>(std::string(trace), read_chunk), output, table);
+  require(!outcome.read_failed && !outcome.write_failed, "the pass over a memory file does not fail");
+  require(output.flush(), "the output is flushed");
+  return output_file.written();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view map = BUILT_IN_MAP;
+  std::string_view trace = input;
+  if (const std::size_t separator = input.find(SEPARATOR); separator != std::string_view::npos) {
+    map = input.substr(0, separator + 1);
+    trace = input.substr(separator + SEPARATOR.size());
+  }
+
+  const std::string output = rewrite(map, trace, SIZE_MAX, 64 * 1024);
+  const std::size_t small_chunk = 1 + size % 7;
+  require(rewrite(map, trace, small_chunk, 1 + size % 13) == output,
+          "the output does not depend on the sizes of the reads and writes");
+
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n') require(i > 0 && output[i - 1] == '\r', "every LF of the output follows a CR");
+  }
+
+  const std::string text = read_as_text(trace);
+  require(count_line_feeds(output) >= count_line_feeds(text), "no line break is lost");
+
+  const std::size_t header = text.find(SECTION_HEADER);
+  if (header == std::string::npos) {
+    require(output == with_crlf(text), "a trace without a section comes out whole");
+  } else {
+    const std::string copied = with_crlf(std::string_view(text).substr(0, header + SECTION_HEADER.size()));
+    require(output.compare(0, copied.size(), copied) == 0, "the text up to the first section header is copied");
+  }
+  return 0;
+}

@@ -1,0 +1,412 @@
+// tracesym on the inputs that crashed servers, bad copies and hand edits
+// produce: every run ends with the documented output, message and status,
+// keeps its memory bounded, and loses no output file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tracesym_runner.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::ProcessRequest;
+using testing_support::ProcessResult;
+using testing_support::SMALL_MAP;
+using testing_support::TracesymRun;
+
+constexpr const char* NO_OUTPUT = "Could not open output file.\n";
+constexpr const char* NO_TRACE_FILE = "Could not open trace file.\n";
+constexpr const char* NO_MAP = "Could not read map file into memory.\n";
+constexpr const char* CANNOT_WRITE = "Could not write output file.\n";
+constexpr const char* CANNOT_READ = "Could not read trace file.\n";
+
+const std::string TRACE = "dump\nCall Stack Trace\nFrame Address\n#0 002F:0130 A\n#1 000F:002A B\n\nend\n";
+const std::string REWRITTEN =
+    "dump\r\nCall Stack Trace\r\nFrame Address\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n\r\nend\r\n";
+const std::string LISTING_HEADER = "  Address         Publics by Value\r\n\r\n";
+const std::string PRECIOUS = "an output file of an earlier run";
+
+constexpr std::size_t MIB = 1024 * 1024;
+constexpr std::size_t LONG_LINE = 64 * MIB;
+
+// No run may hold much more than its buffers, whatever the size of its input
+// (sanitizer builds included): the 64 MB lines must never be held whole.
+constexpr long MEMORY_LIMIT_MIB = 32;
+// A map of a million publics is held whole, as it must be.
+constexpr long LARGE_MAP_MEMORY_LIMIT_MIB = 160;
+
+// The largest resident set of a child run so far by this test process.
+long largest_child_memory_mib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// What the tool writes for a trace without a call-stack section: the text up
+// to the first Ctrl-Z, a CR right before an LF dropped, every LF as CR LF.
+std::string copied_as_text(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool every_line_feed_follows_a_cr(const std::string& output) {
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+// Random bytes, half of them the ones that text handling gets wrong most
+// often: NUL, Ctrl-Z, 0xFF, CR, LF and space.
+std::string random_bytes(std::size_t size, unsigned seed, bool with_ctrl_z) {
+  std::mt19937 random(seed);
+  const std::string special = with_ctrl_z ? std::string("\0\x1a\xff\r\n ", 6) : std::string("\0\xff\r\n ", 5);
+  std::string bytes;
+  while (bytes.size() < size) {
+    const unsigned pick = random();
+    char c = (pick & 1) ? special[(pick >> 1) % special.size()] : static_cast<char>(pick >> 8);
+    if (!with_ctrl_z && c == '\x1a') c = 'z';
+    bytes += c;
+  }
+  return bytes;
+}
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+// Big inputs are written and checked piece by piece, through buffers that
+// are reused, so that this process stays small: a child starts as a copy of
+// it, and the memory that a run is charged with includes that copy.
+constexpr std::size_t LONG_LINE_BLOCK = 4096;
+
+// The 64 MB line is made of blocks of 4 KB that begin with a NUL or a lone CR
+// in turn and hold x otherwise.
+char long_line_block_start(std::size_t block) { return block % 2 ? '\r' : '\0'; }
+
+class BigFile {
+ public:
+  explicit BigFile(const std::filesystem::path& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+  ~BigFile() { EXPECT_TRUE(out_.flush()) << "cannot write a test input"; }
+
+  BigFile& operator<<(std::string_view text) {
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return *this;
+  }
+  BigFile& repeat(char c, std::size_t count) {
+    chunk_.assign(64 * 1024, c);
+    for (; count > chunk_.size(); count -= chunk_.size()) *this << chunk_;
+    return *this << std::string_view(chunk_).substr(0, count);
+  }
+  BigFile& long_line() {
+    chunk_.assign(LONG_LINE_BLOCK, 'x');
+    for (std::size_t block = 0; block < LONG_LINE / LONG_LINE_BLOCK; ++block) {
+      chunk_[0] = long_line_block_start(block);
+      *this << chunk_;
+    }
+    return *this;
+  }
+
+ private:
+  std::ofstream out_;
+  std::string chunk_;
+};
+
+// Reads a file in pieces of `piece` bytes; false as soon as `check` says so.
+template <typename Check>
+bool read_in_pieces(const std::filesystem::path& path, std::size_t piece, Check check) {
+  std::ifstream in(path, std::ios::binary);
+  std::string buffer(piece, '\0');
+  for (std::size_t index = 0; in; ++index) {
+    in.read(buffer.data(), static_cast<std::streamsize>(piece));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got > 0 && !check(index, std::string_view(buffer).substr(0, got))) return false;
+  }
+  return true;
+}
+
+bool file_holds_the_long_line(const std::filesystem::path& path) {
+  return std::filesystem::file_size(path) == LONG_LINE &&
+         read_in_pieces(path, LONG_LINE_BLOCK, [](std::size_t block, std::string_view bytes) {
+           return bytes.size() == LONG_LINE_BLOCK && bytes[0] == long_line_block_start(block) &&
+                  bytes.find_first_not_of('x', 1) == std::string_view::npos;
+         });
+}
+
+bool every_line_feed_follows_a_cr_in(const std::filesystem::path& path) {
+  char before = '\0';
+  return read_in_pieces(path, 64 * 1024, [&](std::size_t, std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\n' && before != '\r') return false;
+      before = c;
+    }
+    return true;
+  });
+}
+
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A bound on the processor time of every run, inherited by the children:
+    // a run that loops forever is killed and fails its test instead of
+    // holding up the suite.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_CPU, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 120);
+    ::setrlimit(RLIMIT_CPU, &limit);
+    dir.write("KORVEL.MAP", SMALL_MAP);
+    dir.write("t.trc", TRACE);
+  }
+
+  void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.standard_output, out);
+    EXPECT_EQ(result.standard_error, err);
+  }
+
+  // Runs with -o out over an existing output file; a failed run must leave
+  // that file as it was.
+  ProcessResult run_over_old_output(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+    dir.write("out", PRECIOUS);
+    arguments.insert(arguments.begin(), {"-o", "out"});
+    return dir.run(std::move(arguments), std::move(environment));
+  }
+
+  TracesymRun dir;
+};
+
+TEST_F(BadInput, TracesOfRandomBytesComeOutAsTheirText) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (bool with_ctrl_z : {false, true}) {
+      const std::string trace = random_bytes(200000, seed, with_ctrl_z);
+      dir.write("random.trc", trace);
+      expect_outcome(dir.run({"-o", "out", "random.trc"}), 0, "");
+      EXPECT_EQ(dir.read("out"), copied_as_text(trace)) << "seed " << seed << (with_ctrl_z ? " with Ctrl-Z" : "");
+      if (!with_ctrl_z) {
+        EXPECT_GT(dir.read("out").size(), trace.size());
+      }
+    }
+  }
+}
+
+TEST_F(BadInput, RandomBytesInsideCallStackSections) {
+  std::string trace;
+  for (unsigned seed = 1; seed <= 200; ++seed) trace += "Call Stack Trace\n" + random_bytes(300, seed, false) + "\n";
+  dir.write("random.trc", trace);
+  const ProcessResult result = dir.run({"random.trc"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_TRUE(result.standard_output.starts_with("Call Stack Trace\r\n"));
+  EXPECT_TRUE(every_line_feed_follows_a_cr(result.standard_output));
+}
+
+TEST_F(BadInput, MapsOfRandomBytes) {
+  // Without a listing header the map does not load, and the old output stays.
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    dir.write("KORVEL.MAP", random_bytes(100000, seed, seed % 2 == 0));
+    expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+    EXPECT_EQ(dir.read("out"), PRECIOUS);
+  }
+  // Random bytes as the listing load; every frame line is still rewritten in
+  // its form, and the text around the section is copied.
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    dir.write("KORVEL.MAP", LISTING_HEADER + random_bytes(100000, seed, false));
+    const ProcessResult result = dir.run({"t.trc"});
+    EXPECT_EQ(result.status, 0) << "seed " << seed;
+    EXPECT_TRUE(result.standard_output.starts_with("dump\r\nCall Stack Trace\r\nFrame Address\r\n    #0 "));
+    EXPECT_TRUE(result.standard_output.ends_with(" B\r\n\r\nend\r\n"));
+    EXPECT_TRUE(every_line_feed_follows_a_cr(result.standard_output));
+  }
+}
+
+TEST_F(BadInput, NulAndHighBytesInSymbolNamesAreWrittenAsTheyAre) {
+  dir.write("KORVEL.MAP",
+            LISTING_HEADER + " 0001:0010  A\0B\r\n 0001:0040  \xff\xfe\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n"s);
+  dir.write("t.trc", "Call Stack Trace\nhead\n#0 002F:0130 A\n#1 000F:002A B\n#2 000F:0041 C\n");
+  expect_outcome(dir.run({"t.trc"}), 0,
+                 "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+10 A\r\n    #1 A\0B+1a B\r\n    #2 \xff\xfe+1 C\r\n"s);
+}
+
+TEST_F(BadInput, ATraceLineOf64MBWithoutALineBreak) {
+  BigFile(dir.path() / "long.trc").long_line();
+  expect_outcome(dir.run({"-o", "out", "long.trc"}), 0, "");
+  EXPECT_TRUE(file_holds_the_long_line(dir.path() / "out")) << "the line comes out whole";
+  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+
+  // The same line as the frame lines of a section, in pieces.
+  (BigFile(dir.path() / "long.trc") << "Call Stack Trace\nhead\n").long_line();
+  expect_outcome(dir.run({"-o", "out", "long.trc"}), 0, "");
+  EXPECT_TRUE(every_line_feed_follows_a_cr_in(dir.path() / "out"));
+  EXPECT_GT(std::filesystem::file_size(dir.path() / "out"), LONG_LINE);
+  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+}
+
+TEST_F(BadInput, AMapLineOf64MBWithoutALineBreak) {
+  // Before the listing header: passed over.
+  BigFile(dir.path() / "KORVEL.MAP").long_line()
+      << "\r\n"
+      << LISTING_HEADER << " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n"
+      << " 0009:0000  END\r\n";
+  expect_outcome(dir.run({"t.trc"}), 0, REWRITTEN);
+  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+  // The whole map one line: no listing header, nothing loads.
+  BigFile(dir.path() / "KORVEL.MAP").long_line();
+  expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("out"), PRECIOUS);
+  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+}
+
+TEST_F(BadInput, AListingLineOf10MB) {
+  // The line is read as pieces of 127 characters: the first is the entry
+  // 0009:0100 BBBBBBBBBBBB, each other one an entry of that name at
+  // 0000:0000. The scan from slot 0 then takes the last of those for an
+  // address below AFTER.
+  (BigFile(dir.path() / "KORVEL.MAP") << LISTING_HEADER
+                                      << " 0001:0010  START\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n 0009:0100  ")
+          .repeat('B', 10 * MIB)
+      << "\r\n 000A:0000  AFTER\r\n";
+  dir.write("t.trc", "Call Stack Trace\nhead\n#0 002F:0130 A\n#1 004F:0010 a\n#2 004F:0200 b\n#3 0057:0001 c\n");
+  expect_outcome(dir.run({"t.trc"}), 0,
+                 "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+10 A\r\n    #1 END+10 a\r\n"
+                 "    #2 BBBBBBBBBBBB+200 b\r\n    #3 000A:0001 c\r\n");
+  EXPECT_LT(largest_child_memory_mib(), LARGE_MAP_MEMORY_LIMIT_MIB);
+}
+
+// _sdtcs at 0005:0000, then P1 to P999999 in segments 10 and up, 16 bytes
+// apart.
+unsigned segment_of_public(unsigned i) { return 0x10 + (i >> 12); }
+unsigned offset_of_public(unsigned i) { return (i & 0xFFF) << 4; }
+
+void write_map_of_a_million_publics(const std::filesystem::path& path) {
+  BigFile map(path);
+  map << LISTING_HEADER << " 0005:0000  _sdtcs\r\n";
+  for (unsigned i = 1; i < 1000000; ++i) {
+    map << " " << hex4(segment_of_public(i)) << ":" << hex4(offset_of_public(i)) << "  P" << std::to_string(i)
+        << "\r\n";
+  }
+}
+
+TEST_F(BadInput, AMapWithAMillionPublics) {
+  write_map_of_a_million_publics(dir.path() / "KORVEL.MAP");
+  // Base 7 after the first frame at selector 2F; segment s is selector 7 + 8s.
+  const auto frame = [&](unsigned i) {
+    return "#1 " + hex4(7 + 8 * segment_of_public(i)) + ":" + hex4(offset_of_public(i) + 5) + " x\n";
+  };
+  dir.write("t.trc",
+            "Call Stack Trace\nhead\n#0 002F:0000 A\n" + frame(1) + frame(500000) + frame(999998) + frame(999999));
+  expect_outcome(dir.run({"t.trc"}), 0,
+                 "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+0 A\r\n    #1 P1+5 x\r\n    #1 P500000+5 x\r\n"
+                 "    #1 P999998+5 x\r\n    #1 0104:23F5 x\r\n");  // the last stored entry gives the raw form
+  EXPECT_LT(largest_child_memory_mib(), LARGE_MAP_MEMORY_LIMIT_MIB);
+}
+
+TEST_F(BadInput, TracesOfNothingButCarriageReturns) {
+  // A lone CR is an ordinary character and a CR before an LF is read as the
+  // line break, so these come out byte for byte, sections included, but for
+  // the CR LF that a last frame line without a line break gets.
+  const std::string section = "Call Stack Trace\r\r\r\n\r\n\r\r\n\r\r\r\n\r";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(MIB, '\r'), std::string(MIB, '\r')},
+      {std::string(1000, '\r') + "\n", std::string(1000, '\r') + "\n"},
+      {section, section + "\r\n"},
+  };
+  for (const auto& [trace, expected] : cases) {
+    dir.write("cr.trc", trace);
+    expect_outcome(dir.run({"-o", "out", "cr.trc"}), 0, "");
+    EXPECT_TRUE(dir.read("out") == expected);
+  }
+}
+
+struct PathCase {
+  const char* label;
+  std::vector<std::string> arguments;  // after -o out
+  const char* message;
+};
+
+// Every path that the tool opens, as a directory and as nothing at all. A run
+// that fails on any of them leaves the existing output file as it was.
+TEST_F(BadInput, ADirectoryOrNothingAtEveryPathTheToolOpens) {
+  std::filesystem::create_directory(dir.path() / "adir");
+  const std::vector<PathCase> trace_cases = {
+      {"trace_is_a_directory", {"adir"}, NO_TRACE_FILE},
+      {"trace_missing", {"missing.trc"}, NO_TRACE_FILE},
+      {"trace_in_a_missing_directory", {"nodir/t.trc"}, NO_TRACE_FILE},
+  };
+  for (const PathCase& c : trace_cases) {
+    expect_outcome(run_over_old_output(c.arguments), 8, c.message);
+    EXPECT_EQ(dir.read("out"), PRECIOUS) << c.label;
+  }
+
+  for (const char* output : {"adir", "nodir/out", "adir/"}) {
+    expect_outcome(dir.run({"-o", output, "t.trc"}), 8, NO_OUTPUT);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "nodir"));
+
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("out"), PRECIOUS);
+  std::filesystem::create_directory(dir.path() / "KORVEL.MAP");
+  expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("out"), PRECIOUS);
+}
+
+TEST_F(BadInput, FilesThatOpenButCannotBeRead) {
+  // The process's own memory file opens, and its first page reads as an
+  // error.
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "KORVEL.MAP");
+  expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+  EXPECT_EQ(dir.read("out"), PRECIOUS);
+
+  std::filesystem::remove(dir.path() / "KORVEL.MAP");
+  dir.write("KORVEL.MAP", SMALL_MAP);
+  expect_outcome(dir.run({"/proc/self/mem"}), 8, "", CANNOT_READ);
+}
+
+TEST_F(BadInput, OutputThatCannotBeWritten) {
+  BigFile(dir.path() / "long.trc").long_line() << "\n" << TRACE;
+  expect_outcome(dir.run({"-o", "/dev/full", "long.trc"}), 8, "", CANNOT_WRITE);
+
+  ProcessRequest to_full;
+  to_full.arguments = {"long.trc"};
+  to_full.standard_output_file = "/dev/full";
+  expect_outcome(dir.run_request(to_full), 8, "", CANNOT_WRITE);
+
+  ProcessRequest closed;
+  closed.close_standard_output = true;
+  closed.arguments = {"long.trc"};
+  expect_outcome(dir.run_request(closed), 8, "", CANNOT_WRITE);
+  // A closed standard output is no failure when the output goes to a file.
+  closed.arguments = {"-o", "out", "t.trc"};
+  expect_outcome(dir.run_request(closed), 0, "");
+  EXPECT_EQ(dir.read("out"), REWRITTEN);
+  // The message of a failed run has nowhere to go; the status still tells.
+  dir.write("out", PRECIOUS);
+  closed.arguments = {"-o", "out", "missing.trc"};
+  expect_outcome(dir.run_request(closed), 8, "");
+  EXPECT_EQ(dir.read("out"), PRECIOUS);
+}
+
+TEST_F(BadInput, AnEnvironmentOf10000Variables) {
+  std::vector<std::string> environment;
+  for (int i = 0; i < 10000; ++i) environment.push_back("VARIABLE_" + std::to_string(i) + "=" + std::string(40, 'v'));
+  expect_outcome(dir.run({"t.trc"}, environment), 0, REWRITTEN);
+}
+
+}  // namespace
