@@ -1,9 +1,44 @@
 #include "tool/open_home_map.h"
 
+#include <array>
+#include <string>
+
+#include "config/config_expand.h"
+#include "config/config_status.h"
+
 namespace tool {
 
-// The home-directory search needs the configuration service; until it is
-// built, the map is looked for in the current directory only.
-std::unique_ptr<host::File> open_home_map(host::Host&, std::string_view) { return nullptr; }
+namespace {
+
+constexpr const char* HOME_BIN = "%KORVEL_HOME%\\BIN\\";
+constexpr std::uint16_t HOME_BIN_LENGTH = 19;  // its 18 characters and the terminator
+constexpr std::size_t EXPANDED_CAPACITY = 128;
+// Room kept behind the expanded text for an 8.3 name and its terminator.
+constexpr std::size_t NAME_ROOM = 15;
+constexpr std::size_t NAME_LIMIT = 8;
+constexpr std::size_t EXTENSION_LIMIT = 4;  // the dot and three letters
+
+// The file name of an MS-DOS path cut to 8.3: the drive and the directory
+// play no part.
+std::string short_file_name(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
+  const std::size_t dot = path.rfind('.');
+  const std::string_view name = path.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : path.substr(dot);
+  return std::string(name.substr(0, NAME_LIMIT)) + std::string(extension.substr(0, EXTENSION_LIMIT));
+}
+
+}  // namespace
+
+std::unique_ptr<host::File> open_home_map(host::Host& host, std::string_view path) {
+  config::ConfigStatus status{};
+  std::array<char, EXPANDED_CAPACITY> expanded{};
+  std::uint16_t length = 0;
+  config::config_expand(status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
+  if (status.code != 0 || length + NAME_ROOM > EXPANDED_CAPACITY) return nullptr;
+  return host.open_dos_path(std::string(expanded.data(), length) + short_file_name(path));
+}
 
 }  // namespace tool
