@@ -27,6 +27,7 @@ TEST_F(ConfigLookup, EnvironmentHidesTheDefault) {
 
 TEST_F(ConfigLookup, AbbreviatedRequestFindsTheDefaultWithTheCurrentDrive) {
   host_.set_current_drive(4);
+  host_.add_file("D:\\KORVEL6\\CONFIG.KOR", "");
   ConfigStatus status{};
   ConfigEntry entry{};
   EXPECT_EQ(config::config_lookup_first(status, "", "", "KORVEL_HOM", entry), 1);
@@ -78,6 +79,7 @@ class LookupQualifiers : public ConfigTest, public ::testing::WithParamInterface
 TEST_P(LookupQualifiers, EmptyMatchesOnlyNoQualifierAndStarMatchesAny) {
   const QualifierCase& c = GetParam();
   set_environment({"NODE1 KORVEL_HOME = C:\\K6", "node1 node2 KORVEL_HOME = C:\\K7", "KORVEL_HOME = C:\\K8"});
+  host_.add_file("C:\\K8\\CONFIG.KOR", "");
   ConfigStatus status{};
   const auto entries = all_entries(c.qualifier1, c.qualifier2, "KORVEL_HOME", status);
   std::vector<std::string> values;
@@ -109,6 +111,7 @@ TEST_F(ConfigLookup, RequestNameOf25IsReadAndOf26IsRefused) {
 
 TEST_F(ConfigLookup, AllMatchesKeepsOneEntryPerQualifierPair) {
   set_environment({"KORVEL_HOME=C:\\X", "KORVEL_HOME = D:\\Y", "NODE1 KORVEL_HOME = E:\\Z"});
+  host_.add_file("C:\\X\\CONFIG.KOR", "");
   ConfigStatus status{};
   EXPECT_EQ(all_entries("*", "*", "KORVEL_HOME", status),
             (std::vector<std::string>{"||KORVEL_HOME|C:\\X", "NODE1||KORVEL_HOME|E:\\Z"}));
@@ -118,6 +121,7 @@ TEST_F(ConfigLookup, AllMatchesKeepsOneEntryPerQualifierPair) {
 
 TEST_F(ConfigLookup, AllMatchesComparesAbbreviationsInTheirFirstCharacters) {
   set_environment({"KORVEL_H=C:\\X", "korvel_hom=C:\\Y"});
+  host_.add_file("C:\\X\\CONFIG.KOR", "");
   ConfigStatus status{};
   EXPECT_EQ(all_entries("", "", "KORVEL_HOME", status), (std::vector<std::string>{"||KORVEL_H|C:\\X"}));
   // With the name "*" names are compared whole: the abbreviation and the
@@ -147,12 +151,15 @@ TEST_F(ConfigLookup, MalformedLinesAreSkippedWithoutError) {
 }
 
 TEST_F(ConfigLookup, ErrorOfALineCountsOnlyWhenTheLineMatches) {
-  const std::string too_long_home = "KORVEL_HOME=" + std::string(330, 'x');
-  set_environment({too_long_home, "OTHER=" + std::string(300, 'y')});
-  // Neither line is OTHER's: the cut KORVEL_HOME line's error is dropped, and
-  // the OTHER line, 306 characters, fits but its value does not.
+  std::string too_long_tio = "KORVEL_TIO=";
+  too_long_tio.append(330, 'x');
+  std::string other = "OTHER=";
+  other.append(300, 'y');
+  set_environment({too_long_tio, other});
+  // Neither line is UTILITY_MSG's: the cut KORVEL_TIO line's error is
+  // dropped, and the OTHER line, 306 characters, fits but its value does not.
   EXPECT_EQ(first_value("UTILITY_MSG"), "%KORVEL_HOME%\\%KORVEL_DBS%");
-  EXPECT_EQ(first_value("KORVEL_HOME", lookup_error(config::ENVIRONMENT_LINE_TOO_LONG)), "-");
+  EXPECT_EQ(first_value("KORVEL_TIO", lookup_error(config::ENVIRONMENT_LINE_TOO_LONG)), "-");
   EXPECT_EQ(first_value("OTHER", lookup_error(config::VALUE_TOO_LONG)), "-");
 }
 

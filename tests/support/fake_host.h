@@ -36,9 +36,11 @@ class FakeHost final : public host::Host {
   void set_current_drive(int drive) { drive_ = drive; }
 
   // A file whose raw bytes are read through the real text-mode reader.
-  void add_file(std::string dos_path, std::string bytes) { files_[std::move(dos_path)] = FileSpec{std::move(bytes), false}; }
+  void add_file(std::string dos_path, std::string bytes) {
+    files_[std::move(dos_path)] = StoredFile{std::move(bytes), false};
+  }
   // A file that opens but whose every read fails.
-  void add_unreadable_file(std::string dos_path) { files_[std::move(dos_path)] = FileSpec{{}, true}; }
+  void add_unreadable_file(std::string dos_path) { files_[std::move(dos_path)] = StoredFile{{}, true}; }
   // A name that exists as a directory: it does not open.
   void add_directory(std::string dos_path) { directories_.insert(std::move(dos_path)); }
 
@@ -58,7 +60,7 @@ class FakeHost final : public host::Host {
   int current_drive() override { return drive_; }
 
  private:
-  struct FileSpec {
+  struct StoredFile {
     std::string bytes;
     bool unreadable;
   };
@@ -67,7 +69,7 @@ class FakeHost final : public host::Host {
 
   std::vector<std::string> environment_;
   int drive_ = 3;
-  std::map<std::string, FileSpec, std::less<>> files_;
+  std::map<std::string, StoredFile, std::less<>> files_;
   std::set<std::string, std::less<>> directories_;
   std::vector<OpenAttempt> attempts_;
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
