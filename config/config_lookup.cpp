@@ -21,7 +21,7 @@ struct Request {
   bool any_qualifier2;
   bool any_name;
   std::array<char, MAX_REQUEST_NAME + 1> name;  // completed in place
-  std::uint16_t completion_length;             // m: the completed row's min_length, or 0
+  std::uint16_t completion_length;              // m: the completed row's min_length, or 0
 };
 
 Request make_request(std::string_view qualifier1, std::string_view qualifier2, std::string_view name) {
@@ -169,10 +169,9 @@ void Lookup::close_keeping_status(ConfigSource source, SourceContext& context) {
 
 }  // namespace
 
-std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status,
-                               std::string_view qualifier1, std::string_view qualifier2, std::string_view name,
-                               ConfigEntry& result, const AllocateCallback& allocate, const ReleaseCallback& release,
-                               LookupMode mode) {
+std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status, std::string_view qualifier1,
+                               std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode) {
   LookupState& state = lookup_state();
   status.code = 0;
   result = ConfigEntry{};

@@ -36,10 +36,9 @@ std::uint16_t config_lookup(ConfigStatus& status, std::string_view qualifier1, s
                             const ReleaseCallback& release, LookupMode mode);
 
 // config_lookup over the given sources instead of the source table.
-std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status,
-                               std::string_view qualifier1, std::string_view qualifier2, std::string_view name,
-                               ConfigEntry& result, const AllocateCallback& allocate, const ReleaseCallback& release,
-                               LookupMode mode);
+std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status, std::string_view qualifier1,
+                               std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode);
 
 std::uint16_t config_lookup_first(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
                                   std::string_view name, ConfigEntry& result);

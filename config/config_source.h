@@ -52,8 +52,8 @@ struct SourceContext {
 // what it holds; the result is of no use. An error in status that comes with
 // result 1 belongs to that line; one that comes with result 0 fails the
 // lookup.
-using ConfigSource = std::uint16_t (*)(SourceContext& context, ConfigStatus& status, char* line,
-                                       std::uint16_t length, std::int16_t close);
+using ConfigSource = std::uint16_t (*)(SourceContext& context, ConfigStatus& status, char* line, std::uint16_t length,
+                                       std::int16_t close);
 
 // The process environment, one string NAME=value per line, in its order.
 std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, char* line, std::uint16_t length,

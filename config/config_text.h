@@ -12,9 +12,8 @@ namespace config {
 constexpr char fold_to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 constexpr bool equal_folded(std::string_view left, std::string_view right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(),
-                    [](char a, char b) { return fold_to_upper(a) == fold_to_upper(b); });
+  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(),
+                                                   [](char a, char b) { return fold_to_upper(a) == fold_to_upper(b); });
 }
 
 constexpr bool begins_with_folded(std::string_view text, std::string_view prefix) {

@@ -19,8 +19,8 @@ struct LookupState {
   ResultNode* cursor = nullptr;  // the node whose entry config_next_result delivers next
   std::uint16_t config_files_busy = 0;
   std::uint16_t missing_config_busy = 0;
-  ResultNode head{};    // first node of the list; empty while head.entry.name is empty
-  ConfigEntry parsed{};  // each line read is parsed here; free while a source call runs
+  ResultNode head{};           // first node of the list; empty while head.entry.name is empty
+  ConfigEntry parsed{};        // each line read is parsed here; free while a source call runs
   host::Host* host = nullptr;  // null: the native host
 };
 

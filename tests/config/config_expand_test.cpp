@@ -112,12 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"maximum_zero", {}, "", LITERAL, 0, OVERFLOW, ""},
         ExpandCase{"text_of_255", {}, std::string(255, 't'), 255, 256, NOTHING, std::string(255, 't')},
         ExpandCase{"text_of_256_refused", {}, std::string(256, 't'), 300, 512, OVERFLOW, ""},
-        ExpandCase{"value_builds_255", {setting("X", 250, 'v')}, "%X%12345", LITERAL, 256, OK,
+        ExpandCase{"value_builds_255",
+                   {setting("X", 250, 'v')},
+                   "%X%12345",
+                   LITERAL,
+                   256,
+                   OK,
                    std::string(250, 'v').append("12345")},
-        ExpandCase{"value_builds_past_255", {setting("X", 250, 'v')}, "%X%1234567890", LITERAL, 512, OVERFLOW,
-                   ""},
-        ExpandCase{"unknown_reference_kept_past_255", {}, std::string("%NOSUCH%").append(248, 'x'), 300, 512, OVERFLOW,
-                   ""}),
+        ExpandCase{"value_builds_past_255", {setting("X", 250, 'v')}, "%X%1234567890", LITERAL, 512, OVERFLOW, ""},
+        ExpandCase{
+            "unknown_reference_kept_past_255", {}, std::string("%NOSUCH%").append(248, 'x'), 300, 512, OVERFLOW, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ConfigTest, ExpansionKeepsTheLookupErrorAndLeavesOutputAlone) {

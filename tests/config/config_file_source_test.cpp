@@ -75,8 +75,8 @@ TEST_F(ConfigFileSource, EveryLookupReadsTheFilesAfreshAndAFileNamedTwiceIsReadT
   host_.add_file("C:\\B.KOR", "NODE2 X = b\n");
   EXPECT_EQ(first_value("NOSUCH"), "-");
   EXPECT_EQ(first_value("NOSUCH"), "-");
-  EXPECT_EQ(attempts(), (std::vector<std::string>{"+C:\\A.KOR", "+C:\\B.KOR", "+C:\\A.KOR", "+C:\\A.KOR",
-                                                  "+C:\\B.KOR", "+C:\\A.KOR"}));
+  EXPECT_EQ(attempts(), (std::vector<std::string>{"+C:\\A.KOR", "+C:\\B.KOR", "+C:\\A.KOR", "+C:\\A.KOR", "+C:\\B.KOR",
+                                                  "+C:\\A.KOR"}));
   EXPECT_EQ(host_.closes(), 6u);
   ConfigStatus status{};
   // The repeated line of the second A.KOR is a duplicate.
@@ -173,22 +173,23 @@ TEST_P(FileList, ItemsAreCutAtSemicolonsAndTriedAsFileThenDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileList,
-    ::testing::Values(
-        ListCase{"one_file", "C:\\A.KOR", {"+C:\\A.KOR"}},
-        ListCase{"semicolon_at_end", "C:\\A.KOR;", {"+C:\\A.KOR"}},
-        ListCase{"directory", "C:\\DIR", {"-C:\\DIR", "+C:\\DIR\\CONFIG.KOR"}},
-        ListCase{"directory_with_backslash", "C:\\DIR\\", {"-C:\\DIR\\", "+C:\\DIR\\CONFIG.KOR"}},
-        ListCase{"two_semicolons", "C:\\A.KOR;;C:\\DIR", {"+C:\\A.KOR", "-", "-\\CONFIG.KOR", "-C:\\DIR",
-                                                           "+C:\\DIR\\CONFIG.KOR"}},
-        ListCase{"semicolon_at_start", ";C:\\A.KOR", {"-", "-\\CONFIG.KOR", "+C:\\A.KOR"}},
-        ListCase{"blanks_kept", "C:\\A.KOR ; C:\\A.KOR", {"-C:\\A.KOR ", "-C:\\A.KOR \\CONFIG.KOR", "- C:\\A.KOR",
-                                                          "- C:\\A.KOR\\CONFIG.KOR"}},
-        ListCase{"backslash_alone", "\\", {"-\\", "-\\CONFIG.KOR"}}),
+    ::testing::Values(ListCase{"one_file", "C:\\A.KOR", {"+C:\\A.KOR"}},
+                      ListCase{"semicolon_at_end", "C:\\A.KOR;", {"+C:\\A.KOR"}},
+                      ListCase{"directory", "C:\\DIR", {"-C:\\DIR", "+C:\\DIR\\CONFIG.KOR"}},
+                      ListCase{"directory_with_backslash", "C:\\DIR\\", {"-C:\\DIR\\", "+C:\\DIR\\CONFIG.KOR"}},
+                      ListCase{"two_semicolons",
+                               "C:\\A.KOR;;C:\\DIR",
+                               {"+C:\\A.KOR", "-", "-\\CONFIG.KOR", "-C:\\DIR", "+C:\\DIR\\CONFIG.KOR"}},
+                      ListCase{"semicolon_at_start", ";C:\\A.KOR", {"-", "-\\CONFIG.KOR", "+C:\\A.KOR"}},
+                      ListCase{"blanks_kept",
+                               "C:\\A.KOR ; C:\\A.KOR",
+                               {"-C:\\A.KOR ", "-C:\\A.KOR \\CONFIG.KOR", "- C:\\A.KOR", "- C:\\A.KOR\\CONFIG.KOR"}},
+                      ListCase{"backslash_alone", "\\", {"-\\", "-\\CONFIG.KOR"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct LengthCase {
   const char* label;
-  std::size_t length;     // of the item
+  std::size_t length;  // of the item
   bool trailing_backslash;
   std::vector<std::size_t> attempted;  // lengths of the names tried
 };
@@ -244,7 +245,10 @@ TEST_F(ConfigFileSource, FilesAreReadAsTextInLinesOfAtMost330) {
   set_environment({"CONFIG_FILES=C:\\T.KOR"});
   const std::string piece_330 = setting("A", 328, 'x');
   EXPECT_EQ(file_lines(host_, piece_330 + "B=2\nC=3"), (std::vector<std::string>{piece_330, "B=2\n", "C=3"}));
-  EXPECT_EQ(file_lines(host_, "A=1\r\nB=2\r\n\x1a" "C=3\n"), (std::vector<std::string>{"A=1\n", "B=2\n"}));
+  EXPECT_EQ(file_lines(host_,
+                       "A=1\r\nB=2\r\n\x1a"
+                       "C=3\n"),
+            (std::vector<std::string>{"A=1\n", "B=2\n"}));
   EXPECT_EQ(file_lines(host_, "A=1\rB=2\n"), (std::vector<std::string>{"A=1\rB=2\n"}));
 }
 
@@ -329,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"out_of_memory", {"CONFIG_FILES=C:\\A.KOR"}, "X", lookup_error(1048), 0},
         FailureCase{"missing_after_a_read_file", {"CONFIG_FILES=C:\\A.KOR;C:\\GONE"}, "NOSUCH", lookup_error(1008), -1},
         FailureCase{"expansion_fails", {"CONFIG_FILES=%LOOP%", "LOOP=%LOOP%"}, "NOSUCH", expansion_error(1000), -1},
-        FailureCase{"list_too_long", {"CONFIG_FILES=%A%%A%", setting("A", 200, 'a')}, "NOSUCH", expansion_error(1002),
-                    -1},
+        FailureCase{
+            "list_too_long", {"CONFIG_FILES=%A%%A%", setting("A", 200, 'a')}, "NOSUCH", expansion_error(1002), -1},
         FailureCase{"missing_config_error_lookup_fails_before_a_file",
                     {"CONFIG_FILES=C:\\GONE;C:\\A.KOR", setting("MISSING_CONFIG_ERROR", 300, 'F')},
                     "Z",
@@ -342,6 +346,19 @@ INSTANTIATE_TEST_SUITE_P(
                     lookup_error(1005),
                     -1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The expansion's lookup of NOSUCH finds nothing, which moves the cursor back
+// to the head of the list being built; the failed lookup still delivers none
+// of its entries.
+TEST_F(ConfigFileSource, FailedAllMatchesDeliversNothingAfterANestedLookup) {
+  set_environment({"X=1", "CONFIG_FILES=%NOSUCH%\\A.KOR"});
+  ConfigStatus status{};
+  ConfigEntry entry{};
+  EXPECT_EQ(config::config_lookup_all(status, "", "", "X", entry, ledger_.allocate(), ledger_.release()), 0);
+  EXPECT_EQ(status, lookup_error(config::CONFIG_FILE_MISSING));
+  EXPECT_EQ(config::config_next_result(entry), 0);
+  EXPECT_TRUE(config_testing::all_zero(entry));
+}
 
 TEST_F(ConfigFileSource, WhileTheListIsExpandedEvenTheCloseCallDoesNothing) {
   host_.add_file(DEFAULT_CONFIG_FILE, "A=1\nB=2\n");

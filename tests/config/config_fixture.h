@@ -42,8 +42,8 @@ inline config::ConfigStatus expansion_error(std::uint16_t detail) {
 
 // An entry as text, "q1|q2|name|value", for exact comparisons.
 inline std::string describe(const config::ConfigEntry& entry) {
-  return std::string(config::text_of(entry.qualifier1)) + "|" + std::string(config::text_of(entry.qualifier2)) +
-         "|" + std::string(config::text_of(entry.name)) + "|" + std::string(config::text_of(entry.value));
+  return std::string(config::text_of(entry.qualifier1)) + "|" + std::string(config::text_of(entry.qualifier2)) + "|" +
+         std::string(config::text_of(entry.name)) + "|" + std::string(config::text_of(entry.value));
 }
 
 inline bool all_zero(const config::ConfigEntry& entry) {

@@ -54,19 +54,16 @@ TEST_P(LookupNames, MatchAbbreviationsDownToTheRowMinimum) {
   EXPECT_EQ(status.code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LookupNames,
-                         ::testing::Values(NameCase{"KORVEL_HOM", "korvel_h = C:\\K6", true},
-                                           NameCase{"KORVEL_HOM", "KORVEL_HOME = C:\\K6", true},
-                                           NameCase{"KORVEL_HOM", "KORVEL_ = C:\\K6", false},
-                                           NameCase{"KORVEL_HOM", "KORVEL_HOMEX = C:\\K6", false},
-                                           NameCase{"korvel_home", "KORVEL_HO=C:\\K6", true},
-                                           NameCase{"KORVEL_D", "KORVEL_DB=C:\\K6", true},
-                                           NameCase{"KORVEL_D", "KORVEL_DE=C:\\K6", false},
-                                           NameCase{"MYVAR", "myvar=C:\\K6", true},
-                                           NameCase{"MYVAR", "MYVAR=C:\\K6", true},
-                                           NameCase{"MYVAR", "MYVA=C:\\K6", false},
-                                           NameCase{"MYVA", "MYVAR=C:\\K6", false},
-                                           NameCase{"*", "ANYTHING=C:\\K6", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupNames,
+    ::testing::Values(NameCase{"KORVEL_HOM", "korvel_h = C:\\K6", true},
+                      NameCase{"KORVEL_HOM", "KORVEL_HOME = C:\\K6", true},
+                      NameCase{"KORVEL_HOM", "KORVEL_ = C:\\K6", false},
+                      NameCase{"KORVEL_HOM", "KORVEL_HOMEX = C:\\K6", false},
+                      NameCase{"korvel_home", "KORVEL_HO=C:\\K6", true}, NameCase{"KORVEL_D", "KORVEL_DB=C:\\K6", true},
+                      NameCase{"KORVEL_D", "KORVEL_DE=C:\\K6", false}, NameCase{"MYVAR", "myvar=C:\\K6", true},
+                      NameCase{"MYVAR", "MYVAR=C:\\K6", true}, NameCase{"MYVAR", "MYVA=C:\\K6", false},
+                      NameCase{"MYVA", "MYVAR=C:\\K6", false}, NameCase{"*", "ANYTHING=C:\\K6", true}));
 
 struct QualifierCase {
   const char* qualifier1;
@@ -89,8 +86,7 @@ TEST_P(LookupQualifiers, EmptyMatchesOnlyNoQualifierAndStarMatchesAny) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LookupQualifiers,
-                         ::testing::Values(QualifierCase{"", "", {"C:\\K8"}},
-                                           QualifierCase{"node1", "", {"C:\\K6"}},
+                         ::testing::Values(QualifierCase{"", "", {"C:\\K8"}}, QualifierCase{"node1", "", {"C:\\K6"}},
                                            QualifierCase{"NODE1", "NODE2", {"C:\\K7"}},
                                            QualifierCase{"NODE1", "*", {"C:\\K6", "C:\\K7"}},
                                            QualifierCase{"*", "", {"C:\\K6", "C:\\K8"}},
@@ -177,8 +173,7 @@ TEST_F(ConfigLookup, AllocationFailureLeavesTheListLinkedForTheCaller) {
   ledger_.fail_after = 1;
   ConfigStatus status{};
   ConfigEntry entry{};
-  EXPECT_EQ(config::config_lookup_all(status, "*", "", "KORVEL_HOME", entry, ledger_.allocate(), ledger_.release()),
-            0);
+  EXPECT_EQ(config::config_lookup_all(status, "*", "", "KORVEL_HOME", entry, ledger_.allocate(), ledger_.release()), 0);
   EXPECT_EQ(status, lookup_error(config::OUT_OF_MEMORY));
   EXPECT_TRUE(all_zero(entry));
   EXPECT_EQ(config::config_next_result(entry), 0);
@@ -186,12 +181,21 @@ TEST_F(ConfigLookup, AllocationFailureLeavesTheListLinkedForTheCaller) {
   EXPECT_EQ(ledger_.released, 1);
 }
 
+TEST_F(ConfigLookup, AllMatchesWithoutCallbacksHasRoomForOneEntryOnly) {
+  set_environment({"NODE1 MYVAR=a", "NODE2 MYVAR=b"});
+  ConfigStatus status{};
+  ConfigEntry entry{};
+  EXPECT_EQ(config::config_lookup_all(status, "*", "", "MYVAR", entry, nullptr, nullptr), 0);
+  EXPECT_EQ(status, lookup_error(config::OUT_OF_MEMORY));
+  EXPECT_EQ(config::config_lookup_all(status, "NODE2", "", "MYVAR", entry, nullptr, nullptr), 1);
+  EXPECT_EQ(describe(entry), "NODE2||MYVAR|b");
+}
+
 TEST_F(ConfigLookup, ResultListLifecycle) {
   set_environment({"NODE1 MYVAR=a", "NODE2 MYVAR=b", "NODE3 MYVAR=c"});
   ConfigStatus status{};
   ConfigEntry entry{};
-  ASSERT_EQ(config::config_lookup_all(status, "*", "", "MYVAR", entry, ledger_.allocate(), ledger_.release()),
-            3);
+  ASSERT_EQ(config::config_lookup_all(status, "*", "", "MYVAR", entry, ledger_.allocate(), ledger_.release()), 3);
   EXPECT_EQ(describe(entry), "NODE1||MYVAR|a");
   ASSERT_EQ(config::config_next_result(entry), 1);
   EXPECT_EQ(describe(entry), "NODE2||MYVAR|b");

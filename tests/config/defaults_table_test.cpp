@@ -76,19 +76,17 @@ TEST_P(CompleteConfigName, TakesTheFirstRowThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompleteConfigName,
-    ::testing::Values(CompletionCase{"KORVEL_H", 8, "KORVEL_HOME"}, CompletionCase{"KORVEL_", 0, "KORVEL_"},
-                      CompletionCase{"korvel_home", 8, "KORVEL_HOME"}, CompletionCase{"KORVEL_D", 8, "KORVEL_DBS"},
-                      CompletionCase{"KORVEL_DE", 9, "KORVEL_DEBUG"}, CompletionCase{"I", 1, "IOR"},
-                      CompletionCase{"IN", 0, "IN"}, CompletionCase{"INT", 3, "INTERRUPT"},
-                      CompletionCase{"KORVEL_E", 8, "KORVEL_ERROR"}, CompletionCase{"KORVEL_EX", 0, "KORVEL_EX"},
-                      CompletionCase{"KORVEL_EXE", 10, "KORVEL_EXECUTABLE"},
-                      CompletionCase{"KORVEL_OPENFIL", 0, "KORVEL_OPENFIL"},
-                      CompletionCase{"KORVEL_OPENFILE", 15, "KORVEL_OPENFILE"},
-                      CompletionCase{"MISSING_CONFIG_ERROR", 9, "MISSING_CONFIG_ERROR"},
-                      CompletionCase{"missing_c", 9, "MISSING_CONFIG_ERROR"},
-                      CompletionCase{"KORVEL_HOMEX", 0, "KORVEL_HOMEX"},
-                      CompletionCase{std::string(25, 'K'), 0, std::string(25, 'K')},
-                      CompletionCase{"PATH", 0, "PATH"}, CompletionCase{"", 0, ""}));
+    ::testing::Values(
+        CompletionCase{"KORVEL_H", 8, "KORVEL_HOME"}, CompletionCase{"KORVEL_", 0, "KORVEL_"},
+        CompletionCase{"korvel_home", 8, "KORVEL_HOME"}, CompletionCase{"KORVEL_D", 8, "KORVEL_DBS"},
+        CompletionCase{"KORVEL_DE", 9, "KORVEL_DEBUG"}, CompletionCase{"I", 1, "IOR"}, CompletionCase{"IN", 0, "IN"},
+        CompletionCase{"INT", 3, "INTERRUPT"}, CompletionCase{"KORVEL_E", 8, "KORVEL_ERROR"},
+        CompletionCase{"KORVEL_EX", 0, "KORVEL_EX"}, CompletionCase{"KORVEL_EXE", 10, "KORVEL_EXECUTABLE"},
+        CompletionCase{"KORVEL_OPENFIL", 0, "KORVEL_OPENFIL"}, CompletionCase{"KORVEL_OPENFILE", 15, "KORVEL_OPENFILE"},
+        CompletionCase{"MISSING_CONFIG_ERROR", 9, "MISSING_CONFIG_ERROR"},
+        CompletionCase{"missing_c", 9, "MISSING_CONFIG_ERROR"}, CompletionCase{"KORVEL_HOMEX", 0, "KORVEL_HOMEX"},
+        CompletionCase{std::string(25, 'K'), 0, std::string(25, 'K')}, CompletionCase{"PATH", 0, "PATH"},
+        CompletionCase{"", 0, ""}));
 
 TEST(CompleteConfigName, CutsTheFullNameToTheBufferSize) {
   std::array<char, 8> buffer{};

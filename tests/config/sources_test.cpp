@@ -53,8 +53,8 @@ TEST_F(EnvironmentSource, DeliversTheStringsInOrderUnchanged) {
   set_environment({"PATH=C:\\DOS;C:\\BIN", "CONFIG_FILES=", "Q1 NAME = v", "no equals sign"});
   ConfigStatus end{};
   const auto lines = sweep(config::environment_source, config::LINE_SIZE, end);
-  EXPECT_EQ(lines_of(lines), (std::vector<std::string>{"PATH=C:\\DOS;C:\\BIN", "CONFIG_FILES=", "Q1 NAME = v",
-                                                       "no equals sign"}));
+  EXPECT_EQ(lines_of(lines),
+            (std::vector<std::string>{"PATH=C:\\DOS;C:\\BIN", "CONFIG_FILES=", "Q1 NAME = v", "no equals sign"}));
   for (const Delivery& d : lines) EXPECT_EQ(d.status.code, 0);
   EXPECT_EQ(end.code, 0);
 }
