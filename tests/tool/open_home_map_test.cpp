@@ -51,6 +51,7 @@ TEST_F(OpenHomeMap, TheBuiltInHomeOnTheCurrentDriveWhenAConfigurationFileExists)
 
 TEST_F(OpenHomeMap, FailsWhenTheExpansionFails) {
   host.add_file("C:\\KORVEL6\\BIN\\KORVEL.MAP", "map");
+  EXPECT_EQ(opened("KORVEL.MAP"), std::nullopt) << "no configuration file, MISSING_CONFIG_ERROR is TRUE";
   host.set_environment({"KORVEL_HOME=%KORVEL_HOME%"});
   EXPECT_EQ(opened("KORVEL.MAP"), std::nullopt);
 }

@@ -1,0 +1,122 @@
+// The map found in BIN under the home directory, KORVEL_HOME, wherever the
+// configuration service finds it: the environment, a configuration file or a
+// reference to other variables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/tracesym_runner.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::SMALL_MAP;
+using testing_support::TracesymRun;
+
+constexpr const char* NO_MAP = "Could not read map file into memory.\n";
+
+const std::string TRACE = "Call Stack Trace\nFrame\n#0 002F:0130 A\n#1 000F:002A B\n";
+const std::string REWRITTEN = "Call Stack Trace\r\nFrame\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n";
+
+// The MS-DOS form of a directory of the test: drive C and backslashes.
+std::string dos_form(const std::filesystem::path& path) {
+  std::string dos = "C:" + path.string();
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+  }
+  return dos;
+}
+
+class HomeMap : public ::testing::Test {
+ protected:
+  // The trace lies in a directory of its own, without a map.
+  void SetUp() override { dir.write("work/t.trc", TRACE); }
+
+  ProcessResult run(std::vector<std::string> environment) const {
+    testing_support::ProcessRequest request;
+    request.arguments = {"t.trc"};
+    request.environment = std::move(environment);
+    request.directory = dir.path() / "work";
+    return dir.run_request(request);
+  }
+
+  void expect_found(const ProcessResult& result) const {
+    EXPECT_EQ(result.status, 0) << result.standard_output;
+    EXPECT_EQ(result.standard_output, REWRITTEN);
+  }
+
+  void expect_not_found(const ProcessResult& result) const {
+    EXPECT_EQ(result.status, 8);
+    EXPECT_EQ(result.standard_output, NO_MAP);
+  }
+
+  std::string home() const { return dos_form(dir.path() / "home"); }
+
+  TracesymRun dir;
+};
+
+TEST_F(HomeMap, FromTheEnvironment) {
+  dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=" + home()}));
+  expect_found(run({"KORVEL_H=" + home()}));         // an abbreviation the defaults know
+  expect_found(run({"korvel_home = " + home() + "  "}));
+}
+
+TEST_F(HomeMap, TheCurrentDirectoryComesFirst) {
+  dir.write("home/BIN/KORVEL.MAP", "no listing here\r\n");
+  dir.write("work/KORVEL.MAP", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=" + home()}));
+}
+
+TEST_F(HomeMap, LetterCaseOfTheDirectoryAndTheFileIsResolved) {
+  dir.write("home/bin/korvel.map", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=" + home()}));
+}
+
+TEST_F(HomeMap, FromAConfigurationFile) {
+  dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
+  dir.write("conf/SITE.KOR", "; site settings\r\nKORVEL_HOME = " + home() + "\r\n");
+  expect_found(run({"CONFIG_FILES=" + dos_form(dir.path() / "conf/SITE.KOR")}));
+  // A directory in the list stands for CONFIG.KOR in it.
+  dir.write("conf2/CONFIG.KOR", "KORVEL_HOME=" + home() + "\n");
+  expect_found(run({"CONFIG_FILES=" + dos_form(dir.path() / "conf2") + "\\"}));
+}
+
+TEST_F(HomeMap, ThroughReferences) {
+  dir.write("home/X/BIN/KORVEL.MAP", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=%ROOT%\\X", "ROOT=" + home()}));
+}
+
+TEST_F(HomeMap, NotFoundWhenTheHomeIsUnknownOrWrong) {
+  dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
+  // The built-in home C:\KORVEL6 has no CONFIG.KOR, and a missing
+  // configuration file is an error by default.
+  expect_not_found(run({}));
+  expect_not_found(run({"KORVEL_HOME=" + dos_form(dir.path() / "elsewhere")}));
+  expect_not_found(run({"KORVEL_HOME=%KORVEL_HOME%"}));  // a reference that loops
+}
+
+TEST_F(HomeMap, AMissingListedFileIsAnErrorUnlessMissingConfigErrorSaysOtherwise) {
+  dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
+  dir.write("conf/SITE.KOR", "KORVEL_HOME = " + home() + "\r\n");
+  const std::string list = "CONFIG_FILES=" + dos_form(dir.path() / "missing.kor") + ";" +
+                           dos_form(dir.path() / "conf/SITE.KOR");
+  expect_not_found(run({list}));
+  expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE"}));
+}
+
+TEST_F(HomeMap, TheExpandedHomeMayHaveAtMost113Characters) {
+  // The expanded text is the home, a backslash, BIN and a backslash.
+  const auto home_of_length = [&](std::size_t length) {
+    const std::string prefix = dos_form(dir.path()) + "\\";
+    return prefix + std::string(length - prefix.size(), 'h');
+  };
+  const std::string fits = home_of_length(113 - 5);
+  const std::string too_long = home_of_length(114 - 5);
+  dir.write(std::string(fits.size() - dos_form(dir.path()).size() - 1, 'h') + "/BIN/KORVEL.MAP", SMALL_MAP);
+  dir.write(std::string(too_long.size() - dos_form(dir.path()).size() - 1, 'h') + "/BIN/KORVEL.MAP", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=" + fits}));
+  expect_not_found(run({"KORVEL_HOME=" + too_long}));
+}
+
+}  // namespace
