@@ -12,10 +12,12 @@ std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, c
   status.code = 0;
   if (close == 1) return 0;
   auto& position = context.environment.next_string;
-  // An empty string ends the environment as it ends the block on MS-DOS; the
-  // position stays, so every later call of the sweep returns 0 too.
+  // The host's list ends the environment; the position stays, so every later
+  // call of the sweep returns 0 too. An empty string, which a POSIX
+  // environment may hold anywhere, is delivered as an empty line that no
+  // lookup matches, so that it hides none of the strings after it.
   const std::optional<std::string_view> string = config_host().environment_string(position);
-  if (!string || string->empty()) return 0;
+  if (!string) return 0;
   if (string->size() >= length) report_error(status, CONFIG_LOOKUP_ERROR, ENVIRONMENT_LINE_TOO_LONG);
   if (length > 0) {
     const std::size_t count = std::min<std::size_t>(string->size(), length - 1);

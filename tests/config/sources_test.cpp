@@ -64,10 +64,11 @@ TEST_F(EnvironmentSource, EmptyEnvironmentHasNoLines) {
   EXPECT_TRUE(sweep(config::environment_source, config::LINE_SIZE, end).empty());
 }
 
-TEST_F(EnvironmentSource, EmptyStringEndsTheEnvironment) {
+TEST_F(EnvironmentSource, AnEmptyStringHidesNothingAfterIt) {
   set_environment({"A=1", "", "B=2"});
   ConfigStatus end{};
-  EXPECT_EQ(lines_of(sweep(config::environment_source, config::LINE_SIZE, end)), (std::vector<std::string>{"A=1"}));
+  EXPECT_EQ(lines_of(sweep(config::environment_source, config::LINE_SIZE, end)),
+            (std::vector<std::string>{"A=1", "", "B=2"}));
 }
 
 TEST_F(EnvironmentSource, StringThatDoesNotFitIsCutAndReported) {
