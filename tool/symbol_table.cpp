@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "host/text_reader.h"
 #include "tool/map_listing.h"
@@ -107,8 +108,12 @@ bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
   bool loaded = skip_to_listing(map);
   if (loaded) {
     map.read_piece(MAP_PIECE);  // the line under the header is thrown away
-    read_listing(table, map);
-    build_lookup_index(table);
+    try {
+      read_listing(table, map);
+      build_lookup_index(table);
+    } catch (const std::bad_alloc&) {
+      loaded = false;  // a listing too large for memory loads nothing
+    }
   }
   // A read error is a failure wherever it happened; the end of the file is not.
   if (map.failed()) loaded = false;
