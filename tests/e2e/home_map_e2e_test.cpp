@@ -18,9 +18,10 @@ constexpr const char* NO_MAP = "Could not read map file into memory.\n";
 const std::string TRACE = "Call Stack Trace\nFrame\n#0 002F:0130 A\n#1 000F:002A B\n";
 const std::string REWRITTEN = "Call Stack Trace\r\nFrame\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n";
 
-// The MS-DOS form of a directory of the test: drive C and backslashes.
+// The MS-DOS form of a directory of the test: backslashes, and drive C where
+// the host has no drives.
 std::string dos_form(const std::filesystem::path& path) {
-  std::string dos = "C:" + path.string();
+  std::string dos = path.has_root_name() ? path.string() : "C:" + path.string();
   for (char& c : dos) {
     if (c == '/') c = '\\';
   }
