@@ -17,33 +17,34 @@ TextReader::TextReader(std::unique_ptr<File> file, std::size_t buffer_size)
 std::optional<std::string_view> TextReader::read_piece(std::size_t max_length) {
   // One byte beyond the piece tells whether a CR at its end is part of CR LF.
   fill(max_length + 1);
-  char* const data = buffer_.data();
-  const std::size_t limit = std::min(end_, begin_ + max_length);
-  std::size_t scan = begin_;
-  while (scan < limit) {
-    const char* stop = static_cast<const char*>(std::memchr(data + scan, '\n', limit - scan));
-    const char* cr = static_cast<const char*>(std::memchr(data + scan, '\r', (stop ? stop : data + limit) - (data + scan)));
-    if (cr == nullptr) {
-      if (stop == nullptr) break;
-      const std::size_t start = begin_;
-      begin_ = static_cast<std::size_t>(stop - data) + 1;
-      return std::string_view(data + start, begin_ - start);
+  if (begin_ == end_) return std::nullopt;
+  char* const start = buffer_.data() + begin_;
+  const std::size_t available = end_ - begin_;
+  // A lone CR is an ordinary character, so only the first LF within reach
+  // and the byte before it matter.
+  const void* line_feed = std::memchr(start, '\n', std::min(available, max_length + 1));
+  std::size_t length = std::min(available, max_length);
+  std::size_t consumed = length;
+  if (line_feed != nullptr) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
+    if (at > 0 && start[at - 1] == '\r') {
+      // CR LF reads as LF: the LF takes the CR's place and its own is passed over.
+      start[at - 1] = '\n';
+      length = at;
+      consumed = at + 1;
+    } else if (at < max_length) {
+      length = consumed = at + 1;
     }
-    const std::size_t cr_at = static_cast<std::size_t>(cr - data);
-    if (cr_at + 1 < end_ && data[cr_at + 1] == '\n') {
-      // Drop the CR by moving what precedes it one place on; the piece then
-      // ends with the LF that followed it.
-      std::memmove(data + begin_ + 1, data + begin_, cr_at - begin_);
-      const std::size_t start = ++begin_;
-      begin_ = cr_at + 2;
-      return std::string_view(data + start, begin_ - start);
-    }
-    scan = cr_at + 1;  // a lone CR is an ordinary character
   }
-  if (limit == begin_) return std::nullopt;
-  const std::size_t start = begin_;
-  begin_ = limit;
-  return std::string_view(data + start, limit - start);
+  begin_ += consumed;
+  return std::string_view(start, length);
+}
+
+std::string_view TextReader::buffered_lines() {
+  fill(buffer_.size() / 2);
+  const std::string_view buffered(buffer_.data() + begin_, end_ - begin_);
+  const std::size_t last_line_feed = buffered.rfind('\n');
+  return last_line_feed == std::string_view::npos ? std::string_view() : buffered.substr(0, last_line_feed + 1);
 }
 
 void TextReader::fill(std::size_t wanted) {

@@ -16,12 +16,22 @@ namespace host {
 
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<File> file, std::size_t buffer_size = 64 * 1024);
+  explicit TextReader(std::unique_ptr<File> file, std::size_t buffer_size = 256 * 1024);
 
   // The next piece of at most max_length characters (max_length >= 1). The
   // view stays valid until the next call. Nothing at the end of the text or
   // after a read error; failed() tells which.
   std::optional<std::string_view> read_piece(std::size_t max_length);
+
+  // The complete lines buffered from the reading position on, exactly as the
+  // file holds them: a CR LF pair is not yet read as LF, a Ctrl-Z has ended
+  // the text as usual, and what follows the last LF in the buffer is left
+  // out. The buffer is topped up first when less than half of it is left.
+  // Empty when no LF is buffered. For a pass that copies whole lines, which
+  // it then passes over with skip().
+  std::string_view buffered_lines();
+  // Passes over the first `count` bytes of what buffered_lines() gave.
+  void skip(std::size_t count) { begin_ += count; }
 
   bool failed() const { return failed_; }
 

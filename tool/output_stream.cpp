@@ -6,14 +6,13 @@ namespace tool {
 
 OutputStream::OutputStream(host::File& file, std::size_t buffer_size) : file_(file), buffer_(buffer_size) {}
 
-void OutputStream::write(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
-  if (bytes.size() > buffer_.size() - used_) {
-    if (!flush()) return;
-    if (bytes.size() > buffer_.size()) {
-      failed_ = !file_.write(bytes);
-      return;
-    }
+// Flushes the buffer, then buffers the bytes or, when they do not fit into
+// it, writes them straight to the file.
+void OutputStream::write_through(std::string_view bytes) {
+  if (failed_ || !flush()) return;
+  if (bytes.size() > buffer_.size()) {
+    failed_ = !file_.write(bytes);
+    return;
   }
   std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();

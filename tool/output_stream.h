@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +13,26 @@ namespace tool {
 
 class OutputStream {
  public:
-  explicit OutputStream(host::File& file, std::size_t buffer_size = 64 * 1024);
+  explicit OutputStream(host::File& file, std::size_t buffer_size = 256 * 1024);
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    // Most writes are a line or less and fit: they stay inline.
+    if (!failed_ && bytes.size() <= buffer_.size() - used_) {
+      if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
   // Writes what is buffered; false when this or any earlier write failed.
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  void write_through(std::string_view bytes);
+
   host::File& file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

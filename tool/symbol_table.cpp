@@ -1,6 +1,7 @@
 #include "tool/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -43,6 +44,22 @@ void read_listing(SymbolTable& table, host::TextReader& map) {
   terminating.name_length = 0;
 }
 
+void build_bucket_index(SymbolTable& table) {
+  const std::vector<std::uint32_t>& keys = table.prefix_maximum;
+  table.lowest_key = keys.front();
+  const std::uint64_t range = std::uint64_t{keys.back()} - keys.front();
+  table.bucket_shift = 0;
+  while ((range >> table.bucket_shift) >= keys.size()) ++table.bucket_shift;
+  const std::size_t buckets = static_cast<std::size_t>(range >> table.bucket_shift) + 1;
+  table.bucket_start.resize(buckets + 1);
+  std::size_t slot = 0;
+  for (std::size_t bucket = 0; bucket <= buckets; ++bucket) {
+    const std::uint64_t first_key = table.lowest_key + (std::uint64_t{bucket} << table.bucket_shift);
+    while (slot < keys.size() && keys[slot] < first_key) ++slot;
+    table.bucket_start[bucket] = static_cast<std::uint32_t>(slot);
+  }
+}
+
 void build_lookup_index(SymbolTable& table) {
   table.prefix_maximum.resize(table.slots.size());
   std::uint32_t maximum = 0;
@@ -50,6 +67,25 @@ void build_lookup_index(SymbolTable& table) {
     maximum = std::max(maximum, table.slots[i].key());
     table.prefix_maximum[i] = maximum;
   }
+  build_bucket_index(table);
+}
+
+// The index of the first of the first `count` slots whose address is
+// greater than the key; `count` when there is none. The answer lies between
+// the starts of the key's bucket and of the next, since prefix maxima only
+// grow: the slots before the first start are all lower, those from the
+// second on all greater.
+std::size_t first_greater(const SymbolTable& table, std::size_t count, std::uint32_t key) {
+  const std::uint32_t* keys = table.prefix_maximum.data();
+  if (count != table.prefix_maximum.size() || table.bucket_start.empty()) {
+    return static_cast<std::size_t>(std::upper_bound(keys, keys + count, key) - keys);
+  }
+  if (key < table.lowest_key) return 0;
+  const std::uint64_t bucket = std::uint64_t{key - table.lowest_key} >> table.bucket_shift;
+  if (bucket + 1 >= table.bucket_start.size()) return count;
+  const std::uint32_t* first = keys + table.bucket_start[bucket];
+  const std::uint32_t* last = keys + table.bucket_start[bucket + 1];
+  return static_cast<std::size_t>(std::upper_bound(first, last, key) - keys);
 }
 
 bool skip_to_listing(host::TextReader& map) {
@@ -82,15 +118,19 @@ std::optional<std::size_t> find_anchor(SymbolTable& table, std::string_view anch
   return table.anchor_index;
 }
 
-std::size_t write_hex(char* out, std::uint16_t value, bool upper, bool leading_zeros) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::size_t length = 0;
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    const unsigned digit = (value >> shift) & 0xF;
-    if (digit == 0 && length == 0 && !leading_zeros && shift > 0) continue;
-    out[length++] = digits[digit];
-  }
-  return length;
+constexpr std::string_view UPPER_DIGITS = "0123456789ABCDEF";
+constexpr std::string_view LOWER_DIGITS = "0123456789abcdef";
+
+// Four uppercase hexadecimal digits.
+void write_hex4(char* out, std::uint16_t value) {
+  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = UPPER_DIGITS[value & 0xF];
+}
+
+// Lowercase hexadecimal digits without leading zeros; returns their count.
+std::size_t write_hex(char* out, std::uint16_t value) {
+  const std::size_t digits = value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4;
+  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = LOWER_DIGITS[value & 0xF];
+  return digits;
 }
 
 }  // namespace
@@ -135,21 +175,23 @@ std::size_t resolve_address(const SymbolTable& table, TraceAddress address, Reso
   const std::uint16_t segment = shifted_right(static_cast<std::uint16_t>(address.selector - table.base), table.shift);
   const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
   const std::size_t count = std::min(table.count, table.prefix_maximum.size());
-  const auto first_greater = std::upper_bound(table.prefix_maximum.begin(), table.prefix_maximum.begin() + count, key);
-  const std::size_t index = static_cast<std::size_t>(first_greater - table.prefix_maximum.begin());
+  const std::size_t index = first_greater(table, count, key);
   char* out = text.characters.data();
   if (index == 0 || index == count) {
-    std::size_t length = write_hex(out, segment, true, true);
-    out[length++] = ':';
-    length += write_hex(out + length, address.offset, true, true);
-    text.length = length;
-    return length;
+    write_hex4(out, segment);
+    out[4] = ':';
+    write_hex4(out + 5, address.offset);
+    text.length = 9;
+    return text.length;
   }
   const SymbolEntry& symbol = table.slots[index - 1];
-  std::memcpy(out, symbol.name.data(), symbol.name_length);
+  // The whole name area is copied, which the text has room for; only
+  // name_length of it counts.
+  static_assert(sizeof(text.characters) >= sizeof(symbol.name) + 1 + 4);
+  std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
   std::size_t length = symbol.name_length;
   out[length++] = '+';
-  length += write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset), false, false);
+  length += write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
   text.length = length;
   return length;
 }

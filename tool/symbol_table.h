@@ -48,6 +48,13 @@ struct SymbolTable {
   // whose address exceeds a given one is the first whose prefix maximum does,
   // so a bisection finds what the scan from slot 0 finds, sorted or not.
   std::vector<std::uint32_t> prefix_maximum;
+  // A coarse index that narrows the bisection: the keys from the lowest
+  // prefix maximum on fall into buckets of 1 << bucket_shift keys, about one
+  // bucket per slot, and bucket_start[b] is the first slot whose prefix
+  // maximum reaches bucket b; the last element is the number of slots.
+  std::vector<std::uint32_t> bucket_start;
+  std::uint32_t lowest_key = 0;
+  unsigned bucket_shift = 0;
   // The last anchor looked up, and the index of its entry, since every
   // section of a trace calibrates on the same anchor.
   std::optional<std::string> anchor_name;

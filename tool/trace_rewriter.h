@@ -32,6 +32,14 @@ class TraceRewriter {
   TraceRewriter(SymbolTable& table, OutputStream& output) : table_(table), output_(output) {}
   void rewrite_piece(std::string_view piece);
 
+  // Whether the pass is copying free text, outside every call-stack section.
+  bool copying_free_text() const { return state_ == State::COPYING; }
+  // While free text is copied: takes complete lines that begin at a line
+  // start, exactly as the file holds them (CR LF not yet read as LF), and
+  // copies those before the first line that may hold the section header.
+  // Returns the number of bytes copied; 0 when none could be.
+  std::size_t copy_free_lines(std::string_view lines);
+
  private:
   enum class State { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
 
