@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +408,210 @@ TEST_F(BadInput, AnEnvironmentOf10000Variables) {
   std::vector<std::string> environment;
   for (int i = 0; i < 10000; ++i) environment.push_back("VARIABLE_" + std::to_string(i) + "=" + std::string(40, 'v'));
   expect_outcome(dir.run({"t.trc"}, environment), 0, REWRITTEN);
+}
+
+// The configuration that leads to the map in the home directory, pushed to
+// each of its limits. The trace lies in a directory without a map, and the
+// map in BIN under a home directory of the test.
+class BadConfiguration : public BadInput {
+ protected:
+  void SetUp() override {
+    BadInput::SetUp();
+    dir.write("work/t.trc", TRACE);
+  }
+
+  // The MS-DOS form of a path of the test: drive C and backslashes.
+  std::string dos_form(const std::filesystem::path& relative) const {
+    std::string dos = "C:" + (dir.path() / relative).string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    return dos;
+  }
+
+  void put_map_under(const std::filesystem::path& home) const {
+    dir.write((home / "BIN/KORVEL.MAP").string(), SMALL_MAP);
+  }
+
+  // Runs in the directory without a map, over an existing output file.
+  ProcessResult run(std::vector<std::string> environment) const {
+    dir.write("work/out", PRECIOUS);
+    ProcessRequest request;
+    request.arguments = {"-o", "out", "t.trc"};
+    request.environment = std::move(environment);
+    request.directory = dir.path() / "work";
+    return dir.run_request(request);
+  }
+
+  void expect_found(const ProcessResult& result, const std::string& label) const {
+    EXPECT_EQ(result.status, 0) << label;
+    EXPECT_EQ(result.standard_output, "") << label;
+    EXPECT_EQ(dir.read("work/out"), REWRITTEN) << label;
+  }
+
+  void expect_not_found(const ProcessResult& result, const std::string& label) const {
+    EXPECT_EQ(result.status, 8) << label;
+    EXPECT_EQ(result.standard_output, NO_MAP) << label;
+    EXPECT_EQ(dir.read("work/out"), PRECIOUS) << label;
+  }
+
+  // A name in the test's directory whose MS-DOS form has `length`
+  // characters.
+  std::string name_for_length(std::size_t length, char fill) const {
+    return std::string(length - dos_form("").size(), fill);
+  }
+};
+
+TEST_F(BadConfiguration, AConfigFilesOf255Semicolons) {
+  if (std::filesystem::exists("/CONFIG.KOR") || std::filesystem::exists("/config.kor")) {
+    GTEST_SKIP() << "the root directory holds a CONFIG.KOR, which the empty items name";
+  }
+  // 255 empty items, each tried as \CONFIG.KOR and missing. The home refers
+  // to KORVEL_DBS, whose lookup reads all of them before its default, DBS.
+  put_map_under("home/DBS");
+  const std::vector<std::string> environment = {"CONFIG_FILES=" + std::string(255, ';'),
+                                                "KORVEL_HOME=" + dos_form("home") + "\\%KORVEL_DBS%"};
+  expect_not_found(run(environment), "a missing file is an error by default");
+  std::vector<std::string> skipping = environment;
+  skipping.push_back("MISSING_CONFIG_ERROR=FALSE");
+  expect_found(run(skipping), "missing files skipped");
+}
+
+TEST_F(BadConfiguration, AReferenceChainAtEachOfItsLimits) {
+  // KORVEL_HOME refers to V2, V2 to V3 and so on; the last one holds the
+  // home. Each pass of the expansion resolves one link, and the 20th pass
+  // may not still replace one.
+  put_map_under("home");
+  const auto chain = [&](int variables) {
+    std::vector<std::string> environment{"KORVEL_HOME=%V2%"};
+    for (int i = 2; i < variables; ++i)
+      environment.push_back("V" + std::to_string(i) + "=%V" + std::to_string(i + 1) + "%");
+    environment.push_back("V" + std::to_string(variables) + "=" + dos_form("home"));
+    return environment;
+  };
+  expect_found(run(chain(19)), "19 variables");
+  expect_not_found(run(chain(20)), "20 variables");
+
+  // A reference of 25 characters names no variable and stays as written;
+  // one of 26 fails the lookup.
+  for (const std::size_t length : {std::size_t{25}, std::size_t{26}}) {
+    const std::string reference = "%" + std::string(length, 'R') + "%";
+    put_map_under("refs/" + reference);
+    const ProcessResult result =
+        run({"KORVEL_HOME=" + dos_form("refs") + "\\" + reference, "MISSING_CONFIG_ERROR=FALSE"});
+    if (length == 25) {
+      expect_found(result, "a name of 25 characters");
+    } else {
+      expect_not_found(result, "a name of 26 characters");
+    }
+  }
+}
+
+TEST_F(BadConfiguration, ValuesAndLinesAtTheirLimits) {
+  put_map_under("home");
+  const std::string home = dos_form("home");
+  // Errors that belong to lines of other variables are dropped.
+  expect_found(run({"OTHER=" + std::string(256, 'v'), "LONG=" + std::string(10000, 'l'), "KORVEL_HOME=" + home}),
+               "other variables too long");
+  // A value of 255 characters is read, one of 256 fails the lookup: here that
+  // of MISSING_CONFIG_ERROR, made for the missing first item.
+  dir.write("site/SITE.KOR", "KORVEL_HOME = " + home + "\r\n");
+  const std::string list = "CONFIG_FILES=" + dos_form("missing") + ";" + dos_form("site/SITE.KOR");
+  expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE" + std::string(250, 'x')}), "a value of 255 characters");
+  expect_not_found(run({list, "MISSING_CONFIG_ERROR=FALSE" + std::string(251, 'x')}), "a value of 256 characters");
+
+  // An environment string of 330 characters fits the line buffer, one of 331
+  // does not; the blanks after the value are not part of it.
+  const auto padded = [&](std::size_t length) {
+    const std::string text = "KORVEL_HOME=" + home;
+    return text + std::string(length - text.size(), ' ');
+  };
+  expect_found(run({padded(330)}), "an environment string of 330 characters");
+  expect_not_found(run({padded(331)}), "an environment string of 331 characters");
+
+  // A configuration line is read in pieces of 330 characters: one more puts
+  // the last character of the home into the next piece.
+  const auto file_line = [&](std::size_t length) {
+    const std::string head = "KORVEL_HOME =";
+    return head + std::string(length - head.size() - home.size(), ' ') + home + "\r\n";
+  };
+  for (const std::size_t length : {std::size_t{330}, std::size_t{331}}) {
+    dir.write("conf/SITE.KOR", file_line(length));
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_form("conf/SITE.KOR")});
+    if (length == 330) {
+      expect_found(result, "a configuration line of 330 characters");
+    } else {
+      expect_not_found(result, "a configuration line of 331 characters");
+    }
+  }
+}
+
+TEST_F(BadConfiguration, ConfigurationItemsAtTheirLimits) {
+  put_map_under("home");
+  const std::string setting = "KORVEL_HOME = " + dos_form("home") + "\r\n";
+  // A file named by an item of 143 characters opens, one of 144 does not.
+  for (const std::size_t length : {std::size_t{143}, std::size_t{144}}) {
+    const std::string name = name_for_length(length, 'f');
+    dir.write(name, setting);
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_form(name)});
+    if (length == 143) {
+      expect_found(result, "a file item of 143 characters");
+    } else {
+      expect_not_found(result, "a file item of 144 characters");
+    }
+  }
+  // A directory item stands for CONFIG.KOR in it: 132 characters leave room
+  // for \CONFIG.KOR, 133 do not, unless the last of them is a backslash.
+  for (const std::size_t length : {std::size_t{132}, std::size_t{133}}) {
+    const std::string name = name_for_length(length, 'd');
+    dir.write(name + "/CONFIG.KOR", setting);
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_form(name)});
+    if (length == 132) {
+      expect_found(result, "a directory item of 132 characters");
+      expect_found(run({"CONFIG_FILES=" + dos_form(name) + "\\"}), "the same with a backslash");
+    } else {
+      expect_not_found(result, "a directory item of 133 characters");
+    }
+  }
+}
+
+TEST_F(BadConfiguration, ADirectoryOrNothingAtEveryPathOfTheHomeSearch) {
+  const std::string setting = "KORVEL_HOME = " + dos_form("home") + "\r\n";
+  const std::string skip = "MISSING_CONFIG_ERROR=FALSE";
+  std::filesystem::create_directories(dir.path() / "home/BIN/KORVEL.MAP");
+  expect_not_found(run({"KORVEL_HOME=" + dos_form("home")}), "the map is a directory");
+  expect_not_found(run({"KORVEL_HOME=" + dos_form("nohome")}), "no home directory");
+  dir.write("plain", "a file");
+  expect_not_found(run({"KORVEL_HOME=" + dos_form("plain")}), "the home is a file");
+  std::filesystem::remove(dir.path() / "home/BIN/KORVEL.MAP");
+  expect_not_found(run({"KORVEL_HOME=" + dos_form("home")}), "no map in BIN");
+  put_map_under("home");
+
+  // Items that do not open: a directory without CONFIG.KOR, a CONFIG.KOR that
+  // is a directory, nothing at all. By default each is an error; skipped,
+  // the item after them decides.
+  std::filesystem::create_directories(dir.path() / "empty");
+  std::filesystem::create_directories(dir.path() / "confdir/CONFIG.KOR");
+  dir.write("site/SITE.KOR", setting);
+  for (const char* item : {"empty", "confdir", "nothing", "nothing/at/all"}) {
+    const std::string list = "CONFIG_FILES=" + dos_form(item) + ";" + dos_form("site/SITE.KOR");
+    expect_not_found(run({list}), item);
+    expect_found(run({list, skip}), item);
+  }
+  // A file that opens but cannot be read is passed over without an error.
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "unreadable");
+  expect_found(run({"CONFIG_FILES=" + dos_form("unreadable") + ";" + dos_form("site/SITE.KOR")}), "unreadable item");
+}
+
+TEST_F(BadConfiguration, AnEnvironmentOf10000Variables) {
+  // The home refers to the last of them; every hundredth one is too long for
+  // the line buffer, an error that belongs to it alone.
+  std::vector<std::string> environment;
+  for (int i = 0; i < 10000; ++i) {
+    const std::size_t length = i % 100 == 0 ? 400 : 40;
+    environment.push_back("VARIABLE_" + std::to_string(i) + "=" + std::string(length, 'v'));
+  }
+  environment.push_back("KORVEL_HOME=" + dos_form("home") + "\\%VARIABLE_9999%");
+  put_map_under("home/" + std::string(40, 'v'));
+  expect_found(run(environment), "10,000 variables before the home");
 }
 
 }  // namespace
