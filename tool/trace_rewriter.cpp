@@ -18,7 +18,16 @@ constexpr std::string_view LINE_END = "\r\n";
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
 
 // An end line closes a section: it is empty or begins with a space.
-bool is_end_line(std::string_view piece) { return piece.front() == '\n' || piece.front() == ' '; }
+bool is_end_line(std::string_view text, bool line_end) {
+  return text.empty() ? line_end : text.front() == '\n' || text.front() == ' ';
+}
+
+// The text of a line as the file holds it, without its CR LF or LF.
+std::string_view line_text(std::string_view line) {
+  line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 }  // namespace
 
@@ -36,57 +45,92 @@ std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame,
   static_assert(sizeof(RewrittenFrame) >= FIRST_WORD_WIDTH + 2 + sizeof(ResolvedText::characters) + TRACE_PIECE);
   ResolvedText resolved;
   resolve_address(table, frame.address, resolved);
-  const std::size_t padding = FIRST_WORD_WIDTH - std::min(frame.first_word.size(), FIRST_WORD_WIDTH);
   char* out = buffer.data();
-  std::memset(out, ' ', padding);
-  std::size_t length = padding;
+  std::size_t length = 0;
   const auto append = [&](std::string_view text) {
-    const std::size_t room = buffer.size() - length;
-    const std::size_t taken = std::min(text.size(), room);
+    const std::size_t taken = std::min(text.size(), buffer.size() - length);
     if (taken > 0) std::memcpy(out + length, text.data(), taken);
     length += taken;
   };
-  append(frame.first_word);
+  if (frame.first_word.size() <= FIRST_WORD_WIDTH) {
+    // The word right-aligned in its column; short copies of fixed length.
+    std::memset(out, ' ', FIRST_WORD_WIDTH);
+    length = FIRST_WORD_WIDTH - frame.first_word.size();
+    for (const char c : frame.first_word) out[length++] = c;
+  } else {
+    append(frame.first_word);
+  }
   append(" ");
-  append(resolved.view());
+  if (buffer.size() - length >= sizeof(resolved.characters)) {
+    std::memcpy(out + length, resolved.characters.data(), sizeof(resolved.characters));
+    length += resolved.length;
+  } else {
+    append(resolved.view());
+  }
   append(" ");
   append(frame.third_word);
   return {out, length};
 }
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
+  const bool line_end = ends_with_line_feed(piece);
+  if (line_end) piece.remove_suffix(1);
+  rewrite_line(piece, line_end);
+}
+
+void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   switch (state_) {
     case State::COPYING:
-      write_text(output_, piece, false);
-      if (find_text(piece, SECTION_HEADER) != std::string_view::npos) state_ = State::AFTER_HEADER;
+      write_text(output_, text, line_end);
+      if (find_text(text, SECTION_HEADER) != std::string_view::npos) state_ = State::AFTER_HEADER;
       return;
     case State::AFTER_HEADER:
-      write_text(output_, piece, false);
+      write_text(output_, text, line_end);
       state_ = State::FIRST_FRAME;
       section_calibrated_ = false;
       return;
     case State::FIRST_FRAME:
-      write_frame(piece);
+      write_frame(text);
       state_ = State::FRAMES;
       return;
     case State::FRAMES:
-      if (is_end_line(piece)) {
-        write_text(output_, "\n", false);
+      if (is_end_line(text, line_end)) {
+        output_.write(LINE_END);
         state_ = State::COPYING;
       } else {
-        write_frame(piece);
+        write_frame(text);
       }
       return;
   }
 }
 
+std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
+  std::size_t taken = 0;
+  while (taken < lines.size()) {
+    const std::string_view rest = lines.substr(taken);
+    if (state_ == State::COPYING) {
+      const std::size_t copied = copy_free_lines(rest);
+      taken += copied;
+      if (copied > 0) continue;
+    }
+    const std::size_t line_feed = rest.find('\n');
+    if (line_feed == std::string_view::npos) break;
+    const std::string_view line = rest.substr(0, line_feed + 1);
+    const std::string_view text = line_text(line);
+    // A line longer than a piece is left to be read in pieces.
+    if (text.size() + 1 > TRACE_PIECE) break;
+    rewrite_line(text, true);
+    taken += line.size();
+  }
+  return taken;
+}
+
 // Free text read piece by piece goes out as its pieces joined, with every LF
 // as CR LF. In the file those bytes are the lines as they are, a bare LF
-// given its CR; so, as long as no piece could hold the header, whole
+// given its CR; so, up to the first line that may hold the header, whole
 // buffers of lines are copied that way. Because the header holds neither CR
 // nor LF, a piece can hold it only where the file's line holds it.
 std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
-  if (state_ != State::COPYING) return 0;
   const std::size_t header = find_text(lines, SECTION_HEADER);
   if (header != std::string_view::npos) {
     const std::size_t line_feed = lines.rfind('\n', header);
@@ -107,10 +151,10 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
 
 // A frame line that cannot be read is written as it came, with a CR LF line
 // end; the section is calibrated on its first frame line that can be read.
-void TraceRewriter::write_frame(std::string_view piece) {
-  const std::optional<FrameLine> frame = parse_frame_line(piece);
+void TraceRewriter::write_frame(std::string_view text) {
+  const std::optional<FrameLine> frame = parse_frame_line(text);
   if (!frame) {
-    write_text(output_, piece, !ends_with_line_feed(piece));
+    write_text(output_, text, true);
     return;
   }
   if (!section_calibrated_) {
@@ -127,14 +171,15 @@ void TraceRewriter::write_frame(std::string_view piece) {
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table) {
   host::TextReader reader(std::move(trace));
   TraceRewriter rewriter(table, output);
-  // Free text is offered in whole buffers, but only from a line start: a
-  // long line is read piece by piece without a look at the whole buffer.
+  // Whole buffers of lines are offered from every line start, and what
+  // the rewriter does not take is read in pieces; a long line is read piece
+  // by piece to its end without a look at the whole buffer.
   bool at_line_start = true;
   while (!output.failed()) {
-    if (at_line_start && rewriter.copying_free_text()) {
-      const std::size_t copied = rewriter.copy_free_lines(reader.buffered_lines());
-      reader.skip(copied);
-      if (copied > 0) continue;
+    if (at_line_start) {
+      const std::size_t taken = rewriter.rewrite_lines(reader.buffered_lines());
+      reader.skip(taken);
+      if (taken > 0) continue;
     }
     const std::optional<std::string_view> piece = reader.read_piece(TRACE_PIECE);
     if (!piece) break;

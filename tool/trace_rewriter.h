@@ -32,18 +32,21 @@ class TraceRewriter {
   TraceRewriter(SymbolTable& table, OutputStream& output) : table_(table), output_(output) {}
   void rewrite_piece(std::string_view piece);
 
-  // Whether the pass is copying free text, outside every call-stack section.
-  bool copying_free_text() const { return state_ == State::COPYING; }
-  // While free text is copied: takes complete lines that begin at a line
-  // start, exactly as the file holds them (CR LF not yet read as LF), and
-  // copies those before the first line that may hold the section header.
-  // Returns the number of bytes copied; 0 when none could be.
-  std::size_t copy_free_lines(std::string_view lines);
+  // Takes complete lines that begin at a line start, exactly as the file
+  // holds them (a CR LF pair not yet read as LF), and rewrites those that
+  // the reader would give as one piece each, as rewrite_piece would; free
+  // text before any line that may hold the section header is copied whole.
+  // Returns the number of bytes taken: up to the first line that has to be
+  // read in pieces, or all of them.
+  std::size_t rewrite_lines(std::string_view lines);
 
  private:
   enum class State { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
 
-  void write_frame(std::string_view piece);
+  // A piece is taken as its text and whether an LF ended it.
+  void rewrite_line(std::string_view text, bool line_end);
+  void write_frame(std::string_view text);
+  std::size_t copy_free_lines(std::string_view lines);
 
   SymbolTable& table_;
   OutputStream& output_;
