@@ -140,7 +140,9 @@ TEST_F(Tracesym, OutputAndTraceTheSameFileIsRefusedBeforeAnythingIsLost) {
 }
 
 TEST_F(Tracesym, WriteFailuresAreReported) {
-  expect_outcome(dir.run({"-o", "/dev/full", "t.trc"}), 8, "", CANNOT_WRITE);
+#ifndef _WIN32
+  expect_outcome(dir.run({"-o", "/dev/full", "t.trc"}), 8, "", CANNOT_WRITE);  // a full disk
+#endif
   ProcessRequest closed;
   closed.arguments = {"t.trc"};
   closed.close_standard_output = true;
