@@ -83,9 +83,17 @@ std::size_t first_greater(const SymbolTable& table, std::size_t count, std::uint
   if (key < table.lowest_key) return 0;
   const std::uint64_t bucket = std::uint64_t{key - table.lowest_key} >> table.bucket_shift;
   if (bucket + 1 >= table.bucket_start.size()) return count;
-  const std::uint32_t* first = keys + table.bucket_start[bucket];
-  const std::uint32_t* last = keys + table.bucket_start[bucket + 1];
-  return static_cast<std::size_t>(std::upper_bound(first, last, key) - keys);
+  // A bisection without branches on the keys, which random addresses would
+  // mispredict: the part left holds the answer, or the place right after it.
+  const std::uint32_t* part = keys + table.bucket_start[bucket];
+  std::size_t length = table.bucket_start[bucket + 1] - table.bucket_start[bucket];
+  if (length == 0) return static_cast<std::size_t>(part - keys);
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    part = part[half] <= key ? part + half : part;
+    length -= half;
+  }
+  return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
 }
 
 bool skip_to_listing(host::TextReader& map) {
@@ -127,9 +135,12 @@ void write_hex4(char* out, std::uint16_t value) {
 }
 
 // Lowercase hexadecimal digits without leading zeros; returns their count.
+// Four places are always written, which the caller has room for.
 std::size_t write_hex(char* out, std::uint16_t value) {
   const std::size_t digits = value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4;
-  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = LOWER_DIGITS[value & 0xF];
+  std::array<char, 8> all{};
+  for (int i = 3; i >= 0; --i, value >>= 4) all[static_cast<std::size_t>(i)] = LOWER_DIGITS[value & 0xF];
+  std::memcpy(out, all.data() + 4 - digits, 4);
   return digits;
 }
 

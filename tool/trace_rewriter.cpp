@@ -60,14 +60,17 @@ std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame,
   } else {
     append(frame.first_word);
   }
-  append(" ");
+  const auto append_space = [&] {
+    if (length < buffer.size()) out[length++] = ' ';
+  };
+  append_space();
   if (buffer.size() - length >= sizeof(resolved.characters)) {
     std::memcpy(out + length, resolved.characters.data(), sizeof(resolved.characters));
     length += resolved.length;
   } else {
     append(resolved.view());
   }
-  append(" ");
+  append_space();
   append(frame.third_word);
   return {out, length};
 }
