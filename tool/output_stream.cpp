@@ -6,11 +6,11 @@ namespace tool {
 
 OutputStream::OutputStream(host::File& file, std::size_t buffer_size) : file_(file), buffer_(buffer_size) {}
 
-// Flushes the buffer, then buffers the bytes or, when they do not fit into
-// it, writes them straight to the file.
+// Flushes the buffer, then buffers the bytes or, when they would fill more
+// than half of it, writes them straight to the file instead of copying them.
 void OutputStream::write_through(std::string_view bytes) {
   if (failed_ || !flush()) return;
-  if (bytes.size() > buffer_.size()) {
+  if (bytes.size() > buffer_.size() / 2) {
     failed_ = !file_.write(bytes);
     return;
   }

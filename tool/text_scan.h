@@ -85,29 +85,66 @@ inline bool is_blank_line(std::string_view text) {
   return text.empty();
 }
 
+#ifdef TRACESYM_HAS_SSE2
+namespace sse2 {
+
+constexpr std::size_t LANES = 16;
+
+inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline std::uint64_t mask(__m128i bytes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)); }
+
+// One bit for each of the 16 places from `at` on that holds `first` and,
+// `distance` places further on, `last`.
+inline std::uint64_t pair_places(const char* at, std::size_t distance, __m128i first, __m128i last) {
+  return mask(_mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + distance), last)));
+}
+
+// One bit for each of the 16 places from `at` on that holds an LF with no CR
+// right before it.
+inline std::uint64_t bare_line_feeds(const char* at) {
+  return mask(_mm_andnot_si128(_mm_cmpeq_epi8(load(at - 1), _mm_set1_epi8('\r')),
+                               _mm_cmpeq_epi8(load(at), _mm_set1_epi8('\n'))));
+}
+
+}  // namespace sse2
+#endif
+
 // The first place where `pattern` occurs in `text`, or npos. Every line of a
-// trace is searched for the section header, so where the processor allows,
-// sixteen starting places at a time are screened on the pattern's first and
-// last characters, and only those that pass are compared in full.
+// trace is searched for the section header, and free text in whole buffers,
+// so where the processor allows, 64 or 16 starting places at a time are
+// screened on the pattern's first and last characters, and only those that
+// pass are compared in full.
 inline std::size_t find_text(std::string_view text, std::string_view pattern) {
 #ifdef TRACESYM_HAS_SSE2
-  constexpr std::size_t LANES = 16;
+  using sse2::LANES;
   if (pattern.size() >= 2 && text.size() >= pattern.size() + LANES - 1) {
     const std::size_t last = pattern.size() - 1;
     const std::size_t final_block = text.size() - last - LANES;
     const __m128i first_char = _mm_set1_epi8(pattern.front());
     const __m128i last_char = _mm_set1_epi8(pattern.back());
-    // The final block may overlap the one before it, so that no place is
-    // left over; places seen twice hold no match.
-    for (std::size_t at = 0;; at = std::min(at + LANES, final_block)) {
-      const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + last));
-      auto hits = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first_char), _mm_cmpeq_epi8(lasts, last_char))));
+    const auto first_match = [&](std::size_t at, std::uint64_t hits) {
       for (; hits != 0; hits &= hits - 1) {
         const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(hits));
         if (std::memcmp(text.data() + start + 1, pattern.data() + 1, last - 1) == 0) return start;
       }
+      return std::string_view::npos;
+    };
+    std::size_t at = 0;
+    for (; at + 4 * LANES <= final_block; at += 4 * LANES) {
+      const char* p = text.data() + at;
+      const std::uint64_t hits = sse2::pair_places(p, last, first_char, last_char) |
+                                 sse2::pair_places(p + LANES, last, first_char, last_char) << 16 |
+                                 sse2::pair_places(p + 2 * LANES, last, first_char, last_char) << 32 |
+                                 sse2::pair_places(p + 3 * LANES, last, first_char, last_char) << 48;
+      if (hits == 0) continue;
+      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
+    }
+    // The final block may overlap the one before it, so that no place is
+    // left over; places seen twice hold no match.
+    for (;; at = std::min(at + LANES, final_block)) {
+      const std::uint64_t hits = sse2::pair_places(text.data() + at, last, first_char, last_char);
+      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
       if (at == final_block) return std::string_view::npos;
     }
   }
@@ -122,14 +159,15 @@ inline std::size_t find_bare_line_feed(std::string_view text) {
   if (text.front() == '\n') return 0;
   std::size_t at = 1;
 #ifdef TRACESYM_HAS_SSE2
-  constexpr std::size_t LANES = 16;
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i carriage_return = _mm_set1_epi8('\r');
+  using sse2::LANES;
+  for (; at + 4 * LANES <= text.size(); at += 4 * LANES) {
+    const char* p = text.data() + at;
+    const std::uint64_t bare = sse2::bare_line_feeds(p) | sse2::bare_line_feeds(p + LANES) << 16 |
+                               sse2::bare_line_feeds(p + 2 * LANES) << 32 | sse2::bare_line_feeds(p + 3 * LANES) << 48;
+    if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
+  }
   for (; at + LANES <= text.size(); at += LANES) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at - 1));
-    const auto bare = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return), _mm_cmpeq_epi8(here, line_feed))));
+    const std::uint64_t bare = sse2::bare_line_feeds(text.data() + at);
     if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
   }
 #endif
