@@ -88,4 +88,25 @@ TEST(TextReader, CloseClosesTheFile) {
   EXPECT_TRUE(probe.closed);
 }
 
+TEST(TextReader, BufferedLinesAreTheFilesBytesUpToTheLastLineFeed) {
+  // A buffer of 16 bytes is topped up once less than half of it is left.
+  host::TextReader reader(std::make_unique<MemoryFile>("a\r\nb\rc\nlong line\r\nrest", 3), 16);
+  EXPECT_EQ(reader.buffered_lines(), "a\r\nb\rc\n");
+  reader.skip(3);
+  EXPECT_EQ(reader.read_piece(127), "b\rc\n") << "pieces go on where the skip ended";
+  EXPECT_EQ(reader.buffered_lines(), "long line\r\n");
+  reader.skip(11);
+  EXPECT_EQ(reader.buffered_lines(), "") << "no line end is left";
+  EXPECT_EQ(reader.read_piece(127), "rest");
+  EXPECT_EQ(reader.read_piece(127), std::nullopt);
+}
+
+TEST(TextReader, BufferedLinesEndAtCtrlZ) {
+  host::TextReader reader(std::make_unique<MemoryFile>(std::string("one\ntwo\n\x1a" "three\n")));
+  EXPECT_EQ(reader.buffered_lines(), "one\ntwo\n");
+  reader.skip(8);
+  EXPECT_EQ(reader.buffered_lines(), "");
+  EXPECT_EQ(reader.read_piece(127), std::nullopt);
+}
+
 }  // namespace

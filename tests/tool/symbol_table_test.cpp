@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -225,6 +226,43 @@ TEST(ResolveAddress, BisectionMatchesTheScanOnRandomTables) {
       }
       ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))
           << "round " << round << " selector " << address.selector << " offset " << address.offset;
+    }
+  }
+}
+
+// Large listings, where the lookup narrows its bisection to a bucket of
+// keys: clustered segments, runs of equal addresses and unsorted stretches.
+TEST(ResolveAddress, BucketedLookupsMatchTheScanOnLargeTables) {
+  std::mt19937 random(20261224);
+  for (const int entries : {1, 2, 100, 3000, 20000}) {
+    for (const bool sorted : {true, false}) {
+      std::vector<std::uint32_t> keys;
+      std::uint32_t key = 0x00010000;
+      for (int i = 0; i < entries; ++i) {
+        if (random() % 500 == 0) key += 0x00030000;        // a gap of segments
+        if (random() % 4 != 0) key += random() % 40 + 1;  // else the same address again
+        keys.push_back(key);
+      }
+      if (!sorted) std::shuffle(keys.begin() + entries / 3, keys.begin() + entries / 2, random);
+      std::string listing;
+      for (int i = 0; i < entries; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, " %04X:%04X  N%d\r\n", keys[i] >> 16, keys[i] & 0xFFFF, i);
+        listing += line;
+      }
+      SymbolTable table = load(listing);
+      identity_calibrated(table);
+      std::vector<std::uint32_t> probes = {0, 0xFFFFFFFF, keys.front() - 1, keys.back() + 1};
+      for (int i = 0; i < 1000; ++i) {
+        const std::uint32_t k = keys[random() % keys.size()];
+        probes.insert(probes.end(), {k - 1, k, k + 1});
+      }
+      for (int i = 0; i < 1000; ++i) probes.push_back(keys.front() + random() % (keys.back() - keys.front() + 2));
+      for (const std::uint32_t probe : probes) {
+        const TraceAddress address{static_cast<std::uint16_t>(probe >> 16), static_cast<std::uint16_t>(probe)};
+        ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))
+            << entries << " entries, sorted " << sorted << ", key " << probe;
+      }
     }
   }
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "host/text_reader.h"
 #include "tests/support/memory_file.h"
+#include "tool/text_scan.h"
 
 namespace {
 
@@ -142,6 +145,80 @@ TEST(RewriteTraceFailures, AReadFailureIsReportedAfterWhatWasRead) {
   EXPECT_TRUE(outcome.read_failed);
   ASSERT_TRUE(output.flush());
   EXPECT_EQ(output_file.written(), "one\r\ntw");
+}
+
+// The pass takes whole buffers of lines where it can; fed piece by piece,
+// as the reader gives them, the rewriter must write the same bytes.
+std::string rewrite_piece_by_piece(const std::string& trace) {
+  tool::SymbolTable table = small_map();
+  MemoryFile output_file;
+  tool::OutputStream output(output_file);
+  tool::TraceRewriter rewriter(table, output);
+  host::TextReader reader(std::make_unique<MemoryFile>(trace));
+  while (const std::optional<std::string_view> piece = reader.read_piece(tool::TRACE_PIECE)) {
+    rewriter.rewrite_piece(*piece);
+  }
+  EXPECT_TRUE(output.flush());
+  return output_file.written();
+}
+
+std::string random_trace(std::mt19937& random, std::size_t lines) {
+  const std::vector<std::string> kinds = {
+      "Call Stack Trace", "free text", "#0 002F:0130 A", "#1 000F:0010 a", "#2 004F:0123 b", "ABCDEFG 000F:0010",
+      " end", "", "\t", "x Call Stack Trace y", std::string(130, 'w'), std::string(110, '.') + "Call Stack Trace",
+      "#3 000F:0040 " + std::string(120, 'z'), "Call Stack Trac", "a\rb", std::string("n\0l", 3)};
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r\r\n", "\r\n", "\n"};
+  std::string trace;
+  for (std::size_t i = 0; i < lines; ++i) {
+    trace += kinds[random() % kinds.size()];
+    trace += ends[random() % ends.size()];
+  }
+  return trace;
+}
+
+TEST(WholeLines, GiveWhatThePiecesGive) {
+  std::mt19937 random(6);
+  for (const std::size_t lines : {1, 2, 5, 40, 400, 30000}) {
+    for (int round = 0; round < 8; ++round) {
+      const std::string trace = random_trace(random, lines);
+      ASSERT_EQ(rewrite(trace).output, rewrite_piece_by_piece(trace)) << lines << " lines, round " << round;
+    }
+  }
+}
+
+// The screening scanners against plain loops, on texts of every length
+// around their block sizes and with the sought bytes at every place.
+TEST(TraceScanners, FindTextFindsTheFirstPlaceAsASearchDoes) {
+  const std::string_view pattern = "Call Stack Trace";
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, '.');
+      for (char& c : text) c = "Ce .lS"[random() % 6];
+      for (int copies = round % 3; copies > 0 && length >= pattern.size(); --copies) {
+        text.replace(random() % (length - pattern.size() + 1), pattern.size(), pattern);
+      }
+      if (round % 5 == 4 && length >= pattern.size()) text.replace(length - pattern.size(), pattern.size(), pattern);
+      ASSERT_EQ(tool::find_text(text, pattern), text.find(pattern)) << "length " << length << " round " << round;
+    }
+  }
+}
+
+TEST(TraceScanners, FindBareLineFeedSkipsCrLfPairs) {
+  const auto bare_by_loop = [](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return i;
+    }
+    return std::string_view::npos;
+  };
+  std::mt19937 random(8);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, 'x');
+      for (char& c : text) c = random() % 4 == 0 ? '\r' : (random() % (round + 2) == 0 ? '\n' : 'x');
+      ASSERT_EQ(tool::find_bare_line_feed(text), bare_by_loop(text)) << "length " << length << " round " << round;
+    }
+  }
 }
 
 }  // namespace
