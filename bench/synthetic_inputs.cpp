@@ -11,11 +11,11 @@ constexpr std::size_t PUBLICS_PER_SEGMENT = 1000;
 constexpr std::size_t CHUNK_SIZE = 1 << 20;
 constexpr std::string_view ANCHOR = "_sdtcs";
 
-constexpr std::array<std::string_view, 10> MODULES = {"db", "io", "net", "sched", "dump",
-                                                      "util", "heap", "cfg", "log", "msg"};
-constexpr std::array<std::string_view, 16> WORDS = {"open",   "close",  "read",  "write",  "commit", "update",
-                                                    "lookup", "insert", "flush", "wait",   "post",   "alloc",
-                                                    "free",   "format", "parse", "rollback_segment"};
+constexpr std::array<std::string_view, 10> MODULES = {"db",   "io",   "net", "sched", "dump",
+                                                      "util", "heap", "cfg", "log",   "msg"};
+constexpr std::array<std::string_view, 16> WORDS = {
+    "open",  "close", "read", "write", "commit", "update", "lookup", "insert",
+    "flush", "wait",  "post", "alloc", "free",   "format", "parse",  "rollback_segment"};
 constexpr std::array<std::string_view, 8> TASKS = {"DBWRITER", "NETLISTEN", "SCHEDULER", "LOGGER",
                                                    "WATCHDOG", "SPOOLER",   "REPLICA",   "CLIENT"};
 constexpr std::array<std::string_view, 6> DATABASES = {"CUSTOMER", "ORDERS", "STOCK", "LEDGER", "AUDIT", "SUPPLIER"};
@@ -240,8 +240,8 @@ SyntheticMap make_map(std::size_t public_count, std::uint32_t seed) {
   const std::uint16_t anchor_segment = static_cast<std::uint16_t>((map.segment_count + 1) / 2);
   const auto first = std::find_if(map.publics.begin(), map.publics.end(),
                                   [&](const SyntheticPublic& p) { return p.segment == anchor_segment; });
-  const auto last = std::find_if(first, map.publics.end(),
-                                 [&](const SyntheticPublic& p) { return p.segment != anchor_segment; });
+  const auto last =
+      std::find_if(first, map.publics.end(), [&](const SyntheticPublic& p) { return p.segment != anchor_segment; });
   map.anchor_index = static_cast<std::size_t>(first - map.publics.begin()) + static_cast<std::size_t>(last - first) / 2;
   map.publics[map.anchor_index].name = std::string(ANCHOR);
   return map;
@@ -296,7 +296,8 @@ std::string make_trace(const SyntheticMap& map, TraceKind kind, std::size_t size
                        std::uint32_t seed) {
   std::string trace;
   trace.reserve(size + CHUNK_SIZE);
-  write_trace(map, kind, size, line_end, [&](std::string_view chunk) { trace += chunk; }, seed);
+  write_trace(
+      map, kind, size, line_end, [&](std::string_view chunk) { trace += chunk; }, seed);
   return trace;
 }
 

@@ -26,6 +26,16 @@ class OutputStream {
     }
     write_through(bytes);
   }
+  // Room for `size` bytes at the end of the buffer, flushed first when it
+  // lacks the room, for the caller to fill and hand over with commit(size
+  // or less). Null after a failed write or when `size` exceeds the buffer.
+  char* reserve(std::size_t size) {
+    if (failed_ || size > buffer_.size()) return nullptr;
+    if (size > buffer_.size() - used_ && !flush()) return nullptr;
+    return buffer_.data() + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
+
   // Writes what is buffered; false when this or any earlier write failed.
   bool flush();
   bool failed() const { return failed_; }

@@ -26,7 +26,7 @@ namespace scan_tables {
 constexpr std::array<std::int8_t, 256> make_hex_values() {
   std::array<std::int8_t, 256> values{};
   for (int c = 0; c < 256; ++c) {
-    values[c] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0')
+    values[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
                 : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
                 : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
                                        : std::int8_t{-1};

@@ -42,6 +42,11 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
 }
 
 std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer) {
+  return {buffer.data(), rewrite_frame(table, frame, std::span<char, sizeof(RewrittenFrame)>(buffer))};
+}
+
+std::size_t rewrite_frame(const SymbolTable& table, const FrameLine& frame,
+                          std::span<char, sizeof(RewrittenFrame)> buffer) {
   static_assert(sizeof(RewrittenFrame) >= FIRST_WORD_WIDTH + 2 + sizeof(ResolvedText::characters) + TRACE_PIECE);
   ResolvedText resolved;
   resolve_address(table, frame.address, resolved);
@@ -72,7 +77,7 @@ std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame,
   }
   append_space();
   append(frame.third_word);
-  return {out, length};
+  return length;
 }
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
@@ -165,7 +170,15 @@ void TraceRewriter::write_frame(std::string_view text) {
     section_calibrated_ = true;
   }
   // A rewritten frame holds no LF (its words end at white space), so it
-  // goes out as it is, followed by the line end.
+  // goes out as it is, followed by the line end: formed right in the
+  // output's buffer where that has the room.
+  if (char* out = output_.reserve(sizeof(RewrittenFrame) + LINE_END.size())) {
+    const std::size_t length =
+        rewrite_frame(table_, *frame, std::span<char, sizeof(RewrittenFrame)>(out, sizeof(RewrittenFrame)));
+    std::memcpy(out + length, LINE_END.data(), LINE_END.size());
+    output_.commit(length + LINE_END.size());
+    return;
+  }
   RewrittenFrame buffer;
   output_.write(rewrite_frame(table_, *frame, buffer));
   output_.write(LINE_END);
