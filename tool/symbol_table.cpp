@@ -135,12 +135,13 @@ void write_hex4(char* out, std::uint16_t value) {
 }
 
 // Lowercase hexadecimal digits without leading zeros; returns their count.
-// Four places are always written, which the caller has room for.
+// Four places are always written, each on its own, which the caller has room
+// for: the text is read back right away, and narrow stores read back as one
+// wide load would stall.
 std::size_t write_hex(char* out, std::uint16_t value) {
-  const std::size_t digits = value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4;
-  std::array<char, 8> all{};
-  for (int i = 3; i >= 0; --i, value >>= 4) all[static_cast<std::size_t>(i)] = LOWER_DIGITS[value & 0xF];
-  std::memcpy(out, all.data() + 4 - digits, 4);
+  const unsigned digits = value == 0 ? 1 : (static_cast<unsigned>(std::bit_width(value)) + 3) / 4;
+  const std::uint32_t aligned = std::uint32_t{value} << (4 * (4 - digits));  // first digit at the top
+  for (unsigned i = 0; i < 4; ++i) out[i] = LOWER_DIGITS[(aligned >> (12 - 4 * i)) & 0xF];
   return digits;
 }
 
@@ -183,28 +184,30 @@ std::size_t resolve_address(SymbolTable& table, TraceAddress address, std::uint1
 }
 
 std::size_t resolve_address(const SymbolTable& table, TraceAddress address, ResolvedText& text) {
+  text.length = resolve_address(table, address, std::span<char, RESOLVED_TEXT_ROOM>(text.characters));
+  return text.length;
+}
+
+std::size_t resolve_address(const SymbolTable& table, TraceAddress address, std::span<char, RESOLVED_TEXT_ROOM> text) {
   const std::uint16_t segment = shifted_right(static_cast<std::uint16_t>(address.selector - table.base), table.shift);
   const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
   const std::size_t count = std::min(table.count, table.prefix_maximum.size());
   const std::size_t index = first_greater(table, count, key);
-  char* out = text.characters.data();
+  char* out = text.data();
   if (index == 0 || index == count) {
     write_hex4(out, segment);
     out[4] = ':';
     write_hex4(out + 5, address.offset);
-    text.length = 9;
-    return text.length;
+    return 9;
   }
   const SymbolEntry& symbol = table.slots[index - 1];
   // The whole name area is copied, which the text has room for; only
   // name_length of it counts.
-  static_assert(sizeof(text.characters) >= sizeof(symbol.name) + 1 + 4);
+  static_assert(RESOLVED_TEXT_ROOM >= sizeof(symbol.name) + 1 + 4);
   std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
   std::size_t length = symbol.name_length;
   out[length++] = '+';
-  length += write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
-  text.length = length;
-  return length;
+  return length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
 }
 
 void free_symbols(SymbolTable& table) { table = SymbolTable{}; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,10 @@ struct SymbolTable {
 
 // Text that a lookup writes: at most 12 name characters, "+" and four
 // hexadecimal digits, or the nine characters of SSSS:OOOO.
+constexpr std::size_t RESOLVED_TEXT_ROOM = 20;
+
 struct ResolvedText {
-  std::array<char, 20> characters{};
+  std::array<char, RESOLVED_TEXT_ROOM> characters{};
   std::size_t length = 0;
   std::string_view view() const { return {characters.data(), length}; }
 };
@@ -87,6 +90,9 @@ std::size_t resolve_address(SymbolTable& table, TraceAddress address, std::uint1
 // form "%04X:%04X" of the translated segment and the offset. Returns the
 // number of characters written.
 std::size_t resolve_address(const SymbolTable& table, TraceAddress address, ResolvedText& text);
+// The same into room of that size anywhere (a rewritten frame line); the
+// characters past the count returned may be overwritten too.
+std::size_t resolve_address(const SymbolTable& table, TraceAddress address, std::span<char, RESOLVED_TEXT_ROOM> text);
 
 // Empties the table.
 void free_symbols(SymbolTable& table);

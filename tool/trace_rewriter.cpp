@@ -48,8 +48,6 @@ std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame,
 std::size_t rewrite_frame(const SymbolTable& table, const FrameLine& frame,
                           std::span<char, sizeof(RewrittenFrame)> buffer) {
   static_assert(sizeof(RewrittenFrame) >= FIRST_WORD_WIDTH + 2 + sizeof(ResolvedText::characters) + TRACE_PIECE);
-  ResolvedText resolved;
-  resolve_address(table, frame.address, resolved);
   char* out = buffer.data();
   std::size_t length = 0;
   const auto append = [&](std::string_view text) {
@@ -69,10 +67,12 @@ std::size_t rewrite_frame(const SymbolTable& table, const FrameLine& frame,
     if (length < buffer.size()) out[length++] = ' ';
   };
   append_space();
-  if (buffer.size() - length >= sizeof(resolved.characters)) {
-    std::memcpy(out + length, resolved.characters.data(), sizeof(resolved.characters));
-    length += resolved.length;
+  if (buffer.size() - length >= RESOLVED_TEXT_ROOM) {
+    length +=
+        resolve_address(table, frame.address, std::span<char, RESOLVED_TEXT_ROOM>(out + length, RESOLVED_TEXT_ROOM));
   } else {
+    ResolvedText resolved;
+    resolve_address(table, frame.address, resolved);
     append(resolved.view());
   }
   append_space();
