@@ -1,23 +1,24 @@
 // The rewriting pass with the map and the trace both taken from the input:
 // the bytes before the first line "=TRACE=" are the map, the bytes after it
-// the trace. Without that line, or when the map part does not load, the
-// whole input is the trace and a small built-in map is used.
+// the trace. Without that line the whole input is the trace; without it, or
+// when the map part does not load, a small built-in map is used.
 //
 // Checks, beyond the sanitizers:
 // - the pass neither fails nor depends on the sizes of the reads and writes;
 // - every LF of the output has a CR before it;
 // - no line break of the text is lost: the output has at least as many LFs as
 //   the text read (up to its first Ctrl-Z, with CR LF read as LF);
-// - the text up to the end of the first "Call Stack Trace" comes out as it
-//   went in, with CR LF line ends, and a text without it comes out whole.
+// - the output is, byte for byte, that of the plain model of the pass.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fuzz/trace_model.h"
 #include "tests/support/memory_file.h"
 #include "tool/output_stream.h"
 #include "tool/symbol_table.h"
@@ -28,7 +29,6 @@ namespace {
 using testing_support::MemoryFile;
 
 constexpr std::string_view SEPARATOR = "\n=TRACE=\n";
-constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
 constexpr std::string_view BUILT_IN_MAP =
     "Publics by Value\r\n\r\n"
     " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n";
@@ -37,27 +37,6 @@ void require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
-}
-
-// The text as the reader gives it: up to the first Ctrl-Z, a CR right before
-// an LF dropped.
-std::string read_as_text(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  return text;
-}
-
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 std::size_t count_line_feeds(std::string_view text) {
@@ -100,15 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (output[i] == '\n') require(i > 0 && output[i - 1] == '\r', "every LF of the output follows a CR");
   }
 
-  const std::string text = read_as_text(trace);
+  const std::string text = trace_model::read_as_text(trace);
   require(count_line_feeds(output) >= count_line_feeds(text), "no line break is lost");
 
-  const std::size_t header = text.find(SECTION_HEADER);
-  if (header == std::string::npos) {
-    require(output == with_crlf(text), "a trace without a section comes out whole");
-  } else {
-    const std::string copied = with_crlf(std::string_view(text).substr(0, header + SECTION_HEADER.size()));
-    require(output.compare(0, copied.size(), copied) == 0, "the text up to the first section header is copied");
-  }
+  std::optional<trace_model::Symbols> symbols = trace_model::load_listing(map);
+  if (!symbols) symbols = trace_model::load_listing(BUILT_IN_MAP);
+  require(output == trace_model::rewrite(*symbols, trace), "the output is that of the plain model");
   return 0;
 }
