@@ -14,8 +14,8 @@
 #
 # Timings use hyperfine where it is installed, otherwise the shell's clock.
 # Each run writes a fresh output file: the one of the run before is deleted
-# first, outside the timing, so that no run pays for the truncation of an
-# earlier output or waits for its write-back.
+# and the disk synced first, outside the timing, so that no run pays for the
+# truncation of an earlier output or shares the disk with its write-back.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -102,14 +102,14 @@ medians=()
 if have hyperfine; then
   arguments=(--style basic --runs "$runs" --export-json timings.json)
   $quick || arguments+=(--warmup 1)
-  for i in "${!commands[@]}"; do arguments+=(--prepare "rm -f ${outputs[$i]}"); done
+  for i in "${!commands[@]}"; do arguments+=(--prepare "rm -f ${outputs[$i]} && sync"); done
   hyperfine "${arguments[@]}" "${commands[@]}" >timings.txt
   mapfile -t medians < <(grep '"median"' timings.json | tr -d ' ,' | cut -d: -f2)
 else
   for i in "${!commands[@]}"; do
     times=()
     for ((run = 0; run < runs; ++run)); do
-      rm -f "${outputs[$i]}"
+      rm -f "${outputs[$i]}" && sync
       start=$(date +%s%N)
       bash -c "${commands[$i]}"
       times+=($(( $(date +%s%N) - start )))
