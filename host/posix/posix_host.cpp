@@ -47,7 +47,9 @@ class PosixFile final : public File {
   bool truncate() override {
     struct stat info {};
     if (::fstat(descriptor_, &info) != 0) return false;
-    if (!S_ISREG(info.st_mode)) return true;
+    // A new, empty file needs no cut; on some file systems the cut alone
+    // makes the close wait for the whole file to be written back.
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
     return ::ftruncate(descriptor_, 0) == 0;
   }
 
