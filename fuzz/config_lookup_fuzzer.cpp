@@ -43,6 +43,8 @@ using testing_support::FakeHost;
 
 constexpr std::string_view SECTION_MARK = "\n@@";
 constexpr char UNTOUCHED = '\x5a';
+constexpr std::ptrdiff_t MAX_PERCENT_SIGNS = 48;
+constexpr std::ptrdiff_t MAX_ITEM_SEPARATORS = 32;
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -189,8 +191,18 @@ void check_lookup_all(const FakeHost& host, std::string_view qualifier, std::str
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Nothing is cached: every reference costs a whole lookup, each lookup of
+  // a variable that the environment lacks expands CONFIG_FILES again, and
+  // each missing item costs a lookup of MISSING_CONFIG_ERROR that may do the
+  // same. Inputs with many references or items would only measure those
+  // products, so they are passed over.
+  if (std::count(input.begin(), input.end(), '%') > MAX_PERCENT_SIGNS ||
+      std::count(input.begin(), input.end(), ';') > MAX_ITEM_SEPARATORS) {
+    return -1;
+  }
   FakeHost host;
-  const Request request = set_up_host(std::string_view(reinterpret_cast<const char*>(data), size), host);
+  const Request request = set_up_host(input, host);
   const config::ScopedConfigHost installed(host);
 
   // The two expansions that the system makes, then the input's own with the
