@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host/counted_environment.h"
 #include "host/dos_path.h"
 #include "host/host.h"
 #include "host/posix/case_resolve.h"
@@ -136,28 +137,15 @@ class PosixHost final : public Host {
 
   File& standard_output() override { return standard_output_; }
 
-  // A sweep asks for the strings one after the other, so the count of
-  // strings is kept and only taken again when the index reaches it or the
-  // array has moved; walking the array from its start for every string would
-  // make a sweep quadratic in the size of the environment.
   std::optional<std::string_view> environment_string(std::size_t index) override {
-    if (environ != counted_environ_ || index >= environment_count_) count_environment();
-    if (index >= environment_count_ || environ[index] == nullptr) return std::nullopt;
-    return std::string_view(environ[index]);
+    return environment_.string_at(environ, index);
   }
 
   int current_drive() override { return DRIVE_C; }
 
  private:
-  void count_environment() {
-    counted_environ_ = environ;
-    environment_count_ = 0;
-    while (environ != nullptr && environ[environment_count_] != nullptr) ++environment_count_;
-  }
-
   PosixFile standard_output_{STDOUT_FILENO, false};
-  char** counted_environ_ = nullptr;
-  std::size_t environment_count_ = 0;
+  CountedEnvironment environment_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "host/counted_environment.h"
 #include "host/host.h"
 #include "host/windows/win32_api.h"
 
@@ -149,25 +150,15 @@ class WindowsHost final : public Host {
 
   File& standard_output() override { return standard_output_; }
 
-  // Counted once per array, as on POSIX, so that a sweep stays linear.
   std::optional<std::string_view> environment_string(std::size_t index) override {
-    if (_environ != counted_environ_ || index >= environment_count_) count_environment();
-    if (index >= environment_count_ || _environ[index] == nullptr) return std::nullopt;
-    return std::string_view(_environ[index]);
+    return environment_.string_at(_environ, index);
   }
 
   int current_drive() override { return _getdrive(); }
 
  private:
-  void count_environment() {
-    counted_environ_ = _environ;
-    environment_count_ = 0;
-    while (_environ != nullptr && _environ[environment_count_] != nullptr) ++environment_count_;
-  }
-
   WindowsFile standard_output_;
-  char** counted_environ_ = nullptr;
-  std::size_t environment_count_ = 0;
+  CountedEnvironment environment_;
 };
 
 }  // namespace
