@@ -18,20 +18,18 @@
 namespace {
 
 using namespace std::string_literals;
+using testing_support::CANNOT_READ;
+using testing_support::CANNOT_WRITE;
+using testing_support::NO_MAP;
+using testing_support::NO_OUTPUT;
+using testing_support::NO_TRACE_FILE;
 using testing_support::ProcessRequest;
 using testing_support::ProcessResult;
 using testing_support::SMALL_MAP;
 using testing_support::TracesymRun;
+const std::string& TRACE = testing_support::SMALL_TRACE;
+const std::string& REWRITTEN = testing_support::SMALL_TRACE_REWRITTEN;
 
-constexpr const char* NO_OUTPUT = "Could not open output file.\n";
-constexpr const char* NO_TRACE_FILE = "Could not open trace file.\n";
-constexpr const char* NO_MAP = "Could not read map file into memory.\n";
-constexpr const char* CANNOT_WRITE = "Could not write output file.\n";
-constexpr const char* CANNOT_READ = "Could not read trace file.\n";
-
-const std::string TRACE = "dump\nCall Stack Trace\nFrame Address\n#0 002F:0130 A\n#1 000F:002A B\n\nend\n";
-const std::string REWRITTEN =
-    "dump\r\nCall Stack Trace\r\nFrame Address\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n\r\nend\r\n";
 const std::string LISTING_HEADER = "  Address         Publics by Value\r\n\r\n";
 const std::string PRECIOUS = "an output file of an earlier run";
 

@@ -9,11 +9,10 @@
 
 namespace {
 
+using testing_support::NO_MAP;
 using testing_support::ProcessResult;
 using testing_support::SMALL_MAP;
 using testing_support::TracesymRun;
-
-constexpr const char* NO_MAP = "Could not read map file into memory.\n";
 
 const std::string TRACE = "Call Stack Trace\nFrame\n#0 002F:0130 A\n#1 000F:002A B\n";
 const std::string REWRITTEN = "Call Stack Trace\r\nFrame\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n";
@@ -59,7 +58,7 @@ class HomeMap : public ::testing::Test {
 TEST_F(HomeMap, FromTheEnvironment) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   expect_found(run({"KORVEL_HOME=" + home()}));
-  expect_found(run({"KORVEL_H=" + home()}));         // an abbreviation the defaults know
+  expect_found(run({"KORVEL_H=" + home()}));  // an abbreviation the defaults know
   expect_found(run({"korvel_home = " + home() + "  "}));
 }
 
@@ -100,8 +99,8 @@ TEST_F(HomeMap, NotFoundWhenTheHomeIsUnknownOrWrong) {
 TEST_F(HomeMap, AMissingListedFileIsAnErrorUnlessMissingConfigErrorSaysOtherwise) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   dir.write("conf/SITE.KOR", "KORVEL_HOME = " + home() + "\r\n");
-  const std::string list = "CONFIG_FILES=" + dos_form(dir.path() / "missing.kor") + ";" +
-                           dos_form(dir.path() / "conf/SITE.KOR");
+  const std::string list =
+      "CONFIG_FILES=" + dos_form(dir.path() / "missing.kor") + ";" + dos_form(dir.path() / "conf/SITE.KOR");
   expect_not_found(run({list}));
   expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE"}));
 }

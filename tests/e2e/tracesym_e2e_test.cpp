@@ -8,22 +8,19 @@
 
 namespace {
 
+using testing_support::CANNOT_WRITE;
+using testing_support::NO_MAP;
+using testing_support::NO_OUTPUT;
+using testing_support::NO_TRACE;
+using testing_support::NO_TRACE_FILE;
 using testing_support::ProcessRequest;
 using testing_support::ProcessResult;
 using testing_support::read_file;
 using testing_support::SMALL_MAP;
 using testing_support::TracesymRun;
-
-constexpr const char* USAGE = "usage:  tracesym [-o outfile] trcfile\n";
-constexpr const char* NO_TRACE = "No trace file specified.\n";
-constexpr const char* NO_OUTPUT = "Could not open output file.\n";
-constexpr const char* NO_TRACE_FILE = "Could not open trace file.\n";
-constexpr const char* NO_MAP = "Could not read map file into memory.\n";
-constexpr const char* CANNOT_WRITE = "Could not write output file.\n";
-
-const std::string TRACE = "dump\nCall Stack Trace\nFrame Address\n#0 002F:0130 A\n#1 000F:002A B\n\nend\n";
-const std::string REWRITTEN =
-    "dump\r\nCall Stack Trace\r\nFrame Address\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n\r\nend\r\n";
+using testing_support::USAGE;
+const std::string& TRACE = testing_support::SMALL_TRACE;
+const std::string& REWRITTEN = testing_support::SMALL_TRACE_REWRITTEN;
 
 void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
   EXPECT_EQ(result.status, status);
@@ -52,20 +49,21 @@ TEST_F(Tracesym, RewritesTheBundledExample) {
   EXPECT_EQ(result.standard_output, read_file(testing_support::examples_directory() / "KORVEL.OUT"));
   // A few frames worked out by hand: section one calibrates base 7, section
   // two base 27; the listing's Abs line at 0000:0000 gives no entry.
-  for (const char* frame : {"    #0 _sdtcs+14 1F9A\r\n", "    #1 _db_update_r+a 1FB4\r\n", "    #4 _kv_main+4e 1FF0\r\n",
-                            "    #2 _io_write_bl+50e 2E46\r\n", "    #4 0009:0010 2E7C\r\n", "    #5 0000:0010 0000\r\n"}) {
+  for (const char* frame :
+       {"    #0 _sdtcs+14 1F9A\r\n", "    #1 _db_update_r+a 1FB4\r\n", "    #4 _kv_main+4e 1FF0\r\n",
+        "    #2 _io_write_bl+50e 2E46\r\n", "    #4 0009:0010 2E7C\r\n", "    #5 0000:0010 0000\r\n"}) {
     EXPECT_NE(result.standard_output.find(frame), std::string::npos) << frame;
   }
 }
 
-TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) {
-  expect_outcome(dir.run({}), 0, USAGE);
-}
+TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) { expect_outcome(dir.run({}), 0, USAGE); }
 
 TEST_F(Tracesym, OutputOptionForms) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-o", "out", "t.trc"}, {"-oout", "t.trc"}, {"-O", "out", "t.trc"},
-        {"-o", "first", "-o", "out", "t.trc"}, {"word", "-x", "-", "-oout", "t.trc"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-o", "out", "t.trc"},
+                                                    {"-oout", "t.trc"},
+                                                    {"-O", "out", "t.trc"},
+                                                    {"-o", "first", "-o", "out", "t.trc"},
+                                                    {"word", "-x", "-", "-oout", "t.trc"}}) {
     std::filesystem::remove(dir.path() / "out");
     expect_outcome(dir.run(arguments), 0, "");
     EXPECT_EQ(dir.read("out"), REWRITTEN);
