@@ -58,9 +58,9 @@ TEST(LoadMap, ReadsTheListingBetweenItsHeaderAndTheBlankLine) {
 
 TEST(LoadMap, DropsImpAndAbsLinesAndReusesTheirSlot) {
   SymbolTable table = load(
-      " 0000:0000  Abs  __acrtused\r\n"
+      " 0000:0000  Abs  __kv_abs_base\r\n"
       " 0001:0010  FIRST\r\n"
-      " 0001:0020  Imp  DOSWRITE\r\n"
+      " 0001:0020  Imp  KVSYS_WRITE\r\n"
       " 0001:0030  Impish\r\n"
       " 0001:0040  LAST\r\n");
   ASSERT_EQ(table.slots.size(), 4u);
