@@ -19,7 +19,8 @@ if(MSVC)
     target_compile_options(tracesym_settings INTERFACE /WX)
   endif()
 else()
-  target_compile_options(tracesym_settings INTERFACE -Wall -Wextra -Wpedantic)
+  target_compile_options(tracesym_settings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+    -Wno-sign-conversion)  # clang counts sign changes as conversions; g++ does not
   if(TRACESYM_WARNINGS_AS_ERRORS)
     target_compile_options(tracesym_settings INTERFACE -Werror)
   endif()

@@ -8,9 +8,9 @@
 namespace tool {
 
 struct CommandLine {
-  bool show_usage = false;   // there were no arguments at all
-  std::string output_path;   // empty: standard output
-  std::string trace_path;    // empty: no trace file was named
+  bool show_usage = false;  // there were no arguments at all
+  std::string output_path;  // empty: standard output
+  std::string trace_path;   // empty: no trace file was named
 };
 
 // Scans the arguments that follow the program name. The last argument is the

@@ -32,8 +32,7 @@ bool same_file(const host::File& first, const host::File& second) {
 }
 
 // The pass, from the truncation of the output file to its close.
-RunOutcome rewrite(host::File& output, bool output_is_named, std::unique_ptr<host::File> trace,
-                   SymbolTable& table) {
+RunOutcome rewrite(host::File& output, bool output_is_named, std::unique_ptr<host::File> trace, SymbolTable& table) {
   if (output_is_named && !output.truncate()) return failure_on_standard_error(CANNOT_WRITE_OUTPUT);
   OutputStream stream(output);
   const RewriteOutcome outcome = rewrite_trace(std::move(trace), stream, table);

@@ -10,7 +10,7 @@ namespace tool {
 
 struct RunOutcome {
   int status = 0;
-  std::string_view message;      // empty when there is nothing to say
+  std::string_view message;        // empty when there is nothing to say
   bool to_standard_error = false;  // for the failures that standard output may share
 };
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"value_builds_past_255", {setting("X", 250, 'v')}, "%X%1234567890", LITERAL, 512, OVERFLOW, ""},
         ExpandCase{
             "unknown_reference_kept_past_255", {}, std::string("%NOSUCH%").append(248, 'x'), 300, 512, OVERFLOW, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(ConfigTest, ExpansionKeepsTheLookupErrorAndLeavesOutputAlone) {
   set_environment({setting("BAD", 300, 'x')});

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"empty_falls_to_default", {"MISSING_CONFIG_ERROR="}, true},
                       // A qualified line does not answer the unqualified lookup.
                       MissingCase{"qualified_line_ignored", {"NODE1 MISSING_CONFIG_ERROR=FALSE"}, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(ConfigFileSource, FalseInTheFirstFileCoversAMissingItemAfterIt) {
   set_environment({"CONFIG_FILES=C:\\FIRST.KOR;C:\\GONE.KOR;C:\\THIRD.KOR"});
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "C:\\A.KOR ; C:\\A.KOR",
                                {"-C:\\A.KOR ", "-C:\\A.KOR \\CONFIG.KOR", "- C:\\A.KOR", "- C:\\A.KOR\\CONFIG.KOR"}},
                       ListCase{"backslash_alone", "\\", {"-\\", "-\\CONFIG.KOR"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 struct LengthCase {
   const char* label;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemLength,
                                            LengthCase{"fits_file_only", 143, false, {143}},
                                            LengthCase{"fits_neither", 144, false, {}},
                                            LengthCase{"longest_list_item", 200, false, {}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(ConfigFileSource, TooLongItemIsTreatedAsMissing) {
   std::string item = "C:\\";
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "NOSUCH",
                     lookup_error(1005),
                     -1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 // The expansion's lookup of NOSUCH finds nothing, which moves the cursor back
 // to the head of the list being built; the failed lookup still delivers none

@@ -273,7 +273,7 @@ class ScriptedLookup : public ConfigTest {
 };
 
 TEST_F(ScriptedLookup, NothingMatchesOneCloseCallPerSourceWhateverItReturns) {
-  for (const std::uint16_t close_result : {0, 1, 7}) {
+  for (const std::uint16_t close_result : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{7}}) {
     scripts = {};
     scripts[0].lines = {"A=1"};
     scripts[1].lines = {"B=2", "C=3"};
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                   lookup_error(1049),
                   0},
         ErrorCase{"allocation_failure", {"A NAME=x", "B NAME=y"}, {}, {}, 0, lookup_error(1048), 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(ScriptedLookup, ErrorWithALineThatDoesNotMatchIsDropped) {
   scripts[0].lines = {"OTHER=x", "NAME=y"};

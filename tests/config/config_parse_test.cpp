@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"text_after_lf_ignored", "NAME = x\ny = z", 1, "", "", "NAME", "x"},
                       ParseCase{"case_kept", "Node1 korvel_Home = C:\\K6", 1, "Node1", "", "korvel_Home", "C:\\K6"},
                       ParseCase{"high_bytes_are_word_characters", "N\xe9=\xff", 1, "", "", "N\xe9", "\xff"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(ParseConfigLine, ValueOf256IsReportedWithEverythingButTheValue) {
   const std::string line = "Q1 Q2 NAME = " + std::string(256, 'v') + "\n";

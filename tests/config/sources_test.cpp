@@ -167,7 +167,7 @@ TEST_F(DefaultsSource, LeavesTheStatusAloneUnlessItFails) {
 TEST_F(DefaultsSource, RowThatDoesNotFitEndsTheSweepWithAnError) {
   // Row 2, CONFIG_FILES= %KORVEL_HOME%\CONFIG.KOR, needs 39 characters with
   // its terminator.
-  for (const std::uint16_t length : {38, 39}) {
+  for (const std::uint16_t length : {std::uint16_t{38}, std::uint16_t{39}}) {
     ConfigStatus end{};
     const auto lines = sweep(config::defaults_source, length, end);
     if (length == 38) {

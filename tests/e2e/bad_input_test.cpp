@@ -76,7 +76,7 @@ std::string random_bytes(std::size_t size, unsigned seed, bool with_ctrl_z) {
   const std::string special = with_ctrl_z ? std::string("\0\x1a\xff\r\n ", 6) : std::string("\0\xff\r\n ", 5);
   std::string bytes;
   while (bytes.size() < size) {
-    const unsigned pick = random();
+    const auto pick = static_cast<unsigned>(random());
     char c = (pick & 1) ? special[(pick >> 1) % special.size()] : static_cast<char>(pick >> 8);
     if (!with_ctrl_z && c == '\x1a') c = 'z';
     bytes += c;

@@ -41,21 +41,22 @@ TEST_P(TextReaderPieces, TranslatesAndCutsTheSameWhateverTheReadSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextReaderPieces,
-    ::testing::Values(
-        PieceCase{"lf", "a\nb\n", 127, {"a\n", "b\n"}},
-        PieceCase{"crlf_and_last_line_without_break", "a\r\nb", 127, {"a\n", "b"}},
-        PieceCase{"lone_cr_kept", "a\rb\n", 127, {"a\rb\n"}},
-        PieceCase{"cr_cr_lf", "\r\r\n", 127, {"\r\n"}},
-        PieceCase{"cr_at_end_kept", "x\r", 127, {"x\r"}},
-        PieceCase{"ctrl_z_ends_text", std::string("abc\x1a" "def\n"), 127, {"abc"}},
-        PieceCase{"ctrl_z_after_cr", std::string("a\r\x1a\n"), 127, {"a\r"}},
-        PieceCase{"nul_is_ordinary", std::string("a\0b\n", 4), 127, {std::string("a\0b\n", 4)}},
-        PieceCase{"long_line_in_pieces", "abcdefghij\n", 4, {"abcd", "efgh", "ij\n"}},
-        PieceCase{"crlf_fills_last_place", "abc\r\nx", 4, {"abc\n", "x"}},
-        PieceCase{"crlf_just_past_limit", "abc\r\n", 3, {"abc", "\n"}},
-        PieceCase{"empty", "", 127, {}},
-        PieceCase{"only_crs", "\r\r\r", 2, {"\r\r", "\r"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ::testing::Values(PieceCase{"lf", "a\nb\n", 127, {"a\n", "b\n"}},
+                      PieceCase{"crlf_and_last_line_without_break", "a\r\nb", 127, {"a\n", "b"}},
+                      PieceCase{"lone_cr_kept", "a\rb\n", 127, {"a\rb\n"}},
+                      PieceCase{"cr_cr_lf", "\r\r\n", 127, {"\r\n"}}, PieceCase{"cr_at_end_kept", "x\r", 127, {"x\r"}},
+                      PieceCase{"ctrl_z_ends_text",
+                                std::string("abc\x1a"
+                                            "def\n"),
+                                127,
+                                {"abc"}},
+                      PieceCase{"ctrl_z_after_cr", std::string("a\r\x1a\n"), 127, {"a\r"}},
+                      PieceCase{"nul_is_ordinary", std::string("a\0b\n", 4), 127, {std::string("a\0b\n", 4)}},
+                      PieceCase{"long_line_in_pieces", "abcdefghij\n", 4, {"abcd", "efgh", "ij\n"}},
+                      PieceCase{"crlf_fills_last_place", "abc\r\nx", 4, {"abc\n", "x"}},
+                      PieceCase{"crlf_just_past_limit", "abc\r\n", 3, {"abc", "\n"}}, PieceCase{"empty", "", 127, {}},
+                      PieceCase{"only_crs", "\r\r\r", 2, {"\r\r", "\r"}}),
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(TextReader, DeliversWhatWasReadThenReportsAReadError) {
   auto file = std::make_unique<MemoryFile>("ab\ncdef\n");
@@ -102,7 +103,9 @@ TEST(TextReader, BufferedLinesAreTheFilesBytesUpToTheLastLineFeed) {
 }
 
 TEST(TextReader, BufferedLinesEndAtCtrlZ) {
-  host::TextReader reader(std::make_unique<MemoryFile>(std::string("one\ntwo\n\x1a" "three\n")));
+  host::TextReader reader(
+      std::make_unique<MemoryFile>(std::string("one\ntwo\n\x1a"
+                                               "three\n")));
   EXPECT_EQ(reader.buffered_lines(), "one\ntwo\n");
   reader.skip(8);
   EXPECT_EQ(reader.buffered_lines(), "");

@@ -11,10 +11,10 @@ namespace testing_support {
 
 struct ProcessRequest {
   std::filesystem::path program;
-  std::vector<std::string> arguments;    // after the program name
-  std::vector<std::string> environment;  // NAME=value strings, the whole environment
-  std::filesystem::path directory;       // working directory; empty for the current one
-  bool close_standard_output = false;    // start the child with standard output closed
+  std::vector<std::string> arguments;          // after the program name
+  std::vector<std::string> environment;        // NAME=value strings, the whole environment
+  std::filesystem::path directory;             // working directory; empty for the current one
+  bool close_standard_output = false;          // start the child with standard output closed
   std::filesystem::path standard_output_file;  // when set, standard output goes to this file
 };
 

@@ -24,25 +24,18 @@ TEST_P(ScanCommandLine, FindsTheOutputAndTheTrace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ScanCommandLine,
-    ::testing::Values(ScanCase{{"trace"}, "", "trace"},
-                      ScanCase{{"-o"}, "", "-o"},                    // a single argument is the trace
-                      ScanCase{{"-oname"}, "", "-oname"},
-                      ScanCase{{"-o", "out", "trace"}, "out", "trace"},
-                      ScanCase{{"-oout", "trace"}, "out", "trace"},
-                      ScanCase{{"-O", "out", "trace"}, "out", "trace"},
-                      ScanCase{{"-o", "", "trace"}, "", "trace"},     // an empty path resets to standard output
+    ::testing::Values(ScanCase{{"trace"}, "", "trace"}, ScanCase{{"-o"}, "", "-o"},  // a single argument is the trace
+                      ScanCase{{"-oname"}, "", "-oname"}, ScanCase{{"-o", "out", "trace"}, "out", "trace"},
+                      ScanCase{{"-oout", "trace"}, "out", "trace"}, ScanCase{{"-O", "out", "trace"}, "out", "trace"},
+                      ScanCase{{"-o", "", "trace"}, "", "trace"},  // an empty path resets to standard output
                       ScanCase{{"-o", "a", "-o", "b", "trace"}, "b", "trace"},
-                      ScanCase{{"-oa", "-o", "", "trace"}, "", "trace"},
-                      ScanCase{{"-x", "trace"}, "", "trace"},
-                      ScanCase{{"-", "trace"}, "", "trace"},
-                      ScanCase{{"alpha", "beta", "trace"}, "", "trace"},
-                      ScanCase{{"-o", "trace"}, "trace", ""},         // the option takes the last argument
-                      ScanCase{{"trace", ""}, "", ""},                // an empty last argument
+                      ScanCase{{"-oa", "-o", "", "trace"}, "", "trace"}, ScanCase{{"-x", "trace"}, "", "trace"},
+                      ScanCase{{"-", "trace"}, "", "trace"}, ScanCase{{"alpha", "beta", "trace"}, "", "trace"},
+                      ScanCase{{"-o", "trace"}, "trace", ""},  // the option takes the last argument
+                      ScanCase{{"trace", ""}, "", ""},         // an empty last argument
                       ScanCase{{"-o", "out", "-trace"}, "out", "-trace"}));
 
-TEST(ScanCommandLine, NoArgumentsAskForTheUsageLine) {
-  EXPECT_TRUE(tool::scan_command_line({}).show_usage);
-}
+TEST(ScanCommandLine, NoArgumentsAskForTheUsageLine) { EXPECT_TRUE(tool::scan_command_line({}).show_usage); }
 
 TEST(ScanCommandLine, ArgumentsOfAnyLengthAreKeptWhole) {
   const std::string long_path(5000, 'p');

@@ -79,7 +79,8 @@ TEST(LoadMap, TheTerminatingSlotKeepsADroppedLastLinesAddress) {
 }
 
 TEST(LoadMap, CutsNamesToTwelveCharactersAndKeepsEveryByte) {
-  SymbolTable table = load(std::string(" 0001:0000  _kv_open_databases\r\n 0001:0010  A\0B\r\n 0001:0020  END\r\n", 66));
+  SymbolTable table =
+      load(std::string(" 0001:0000  _kv_open_databases\r\n 0001:0010  A\0B\r\n 0001:0020  END\r\n", 66));
   identity_calibrated(table);
   EXPECT_EQ(lookup(table, 1, 5), "_kv_open_dat+5");
   EXPECT_EQ(lookup(table, 1, 0x11), std::string("A\0B+1", 5));
@@ -87,11 +88,11 @@ TEST(LoadMap, CutsNamesToTwelveCharactersAndKeepsEveryByte) {
 
 TEST(LoadMap, LinesWithoutAWordOrWithoutAnAddress) {
   SymbolTable table = load(
-      " 0002:0010\r\n"            // an entry with an empty name
+      " 0002:0010\r\n"  // an entry with an empty name
       " 0002:0020  AFTER\r\n"
-      " NOADDRESS here\r\n"       // named, at the fresh slot's 0000:0000
+      " NOADDRESS here\r\n"  // named, at the fresh slot's 0000:0000
       " 0003:0000  Abs  X\r\n"
-      " REUSED\r\n"               // named, at the dropped line's address
+      " REUSED\r\n"  // named, at the dropped line's address
       " 0004:0000  END\r\n");
   ASSERT_EQ(table.slots.size(), 6u);
   EXPECT_EQ(table.slots[2].name_view(), "NOADDRESS");
@@ -200,7 +201,8 @@ TEST(ResolveAddress, BisectionMatchesTheScanOnRandomTables) {
     const int entries = std::uniform_int_distribution<int>(0, 40)(random);
     const bool sorted = round % 3 == 0;
     std::vector<std::uint32_t> keys;
-    for (int i = 0; i < entries; ++i) keys.push_back(std::uniform_int_distribution<std::uint32_t>(0, 0x000A0100)(random));
+    for (int i = 0; i < entries; ++i)
+      keys.push_back(std::uniform_int_distribution<std::uint32_t>(0, 0x000A0100)(random));
     if (sorted) std::sort(keys.begin(), keys.end());
     std::string listing;
     for (int i = 0; i < entries; ++i) {
@@ -222,7 +224,8 @@ TEST(ResolveAddress, BisectionMatchesTheScanOnRandomTables) {
       TraceAddress address{static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random() % 0x200)};
       if (probe % 4 == 0 && entries > 0) {
         const std::uint32_t key = keys[static_cast<std::size_t>(probe) % keys.size()];
-        address = TraceAddress{static_cast<std::uint16_t>(table.base + ((key >> 16) << table.shift)), static_cast<std::uint16_t>(key)};
+        address = TraceAddress{static_cast<std::uint16_t>(table.base + ((key >> 16) << table.shift)),
+                               static_cast<std::uint16_t>(key)};
       }
       ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))
           << "round " << round << " selector " << address.selector << " offset " << address.offset;
@@ -239,8 +242,8 @@ TEST(ResolveAddress, BucketedLookupsMatchTheScanOnLargeTables) {
       std::vector<std::uint32_t> keys;
       std::uint32_t key = 0x00010000;
       for (int i = 0; i < entries; ++i) {
-        if (random() % 500 == 0) key += 0x00030000;        // a gap of segments
-        if (random() % 4 != 0) key += random() % 40 + 1;  // else the same address again
+        if (random() % 500 == 0) key += 0x00030000;                                   // a gap of segments
+        if (random() % 4 != 0) key += static_cast<std::uint32_t>(random() % 40 + 1);  // else the same address again
         keys.push_back(key);
       }
       if (!sorted) std::shuffle(keys.begin() + entries / 3, keys.begin() + entries / 2, random);
@@ -257,7 +260,8 @@ TEST(ResolveAddress, BucketedLookupsMatchTheScanOnLargeTables) {
         const std::uint32_t k = keys[random() % keys.size()];
         probes.insert(probes.end(), {k - 1, k, k + 1});
       }
-      for (int i = 0; i < 1000; ++i) probes.push_back(keys.front() + random() % (keys.back() - keys.front() + 2));
+      for (int i = 0; i < 1000; ++i)
+        probes.push_back(keys.front() + static_cast<std::uint32_t>(random() % (keys.back() - keys.front() + 2)));
       for (const std::uint32_t probe : probes) {
         const TraceAddress address{static_cast<std::uint16_t>(probe >> 16), static_cast<std::uint16_t>(probe)};
         ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))

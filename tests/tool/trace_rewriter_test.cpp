@@ -18,10 +18,10 @@ using testing_support::MemoryFile;
 // 4F calibrates base 27, so selector 2F is segment 1.
 tool::SymbolTable small_map() {
   tool::SymbolTable table;
-  const bool loaded = tool::load_map_from(
-      table, std::make_unique<MemoryFile>("Publics by Value\r\n\r\n"
-                                          " 0001:0010  START\r\n 0001:0040  NEXT\r\n"
-                                          " 0005:0120  _sdtcs\r\n 0009:0000  END\r\n"));
+  const bool loaded =
+      tool::load_map_from(table, std::make_unique<MemoryFile>("Publics by Value\r\n\r\n"
+                                                              " 0001:0010  START\r\n 0001:0040  NEXT\r\n"
+                                                              " 0005:0120  _sdtcs\r\n 0009:0000  END\r\n"));
   EXPECT_TRUE(loaded);
   return table;
 }
@@ -66,13 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RewriteTrace,
     ::testing::Values(
         PassCase{"plain_lf", "one\ntwo\n", "one\r\ntwo\r\n"},
-        PassCase{"plain_crlf", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
-        PassCase{"empty", "", ""},
+        PassCase{"plain_crlf", "one\r\ntwo\r\n", "one\r\ntwo\r\n"}, PassCase{"empty", "", ""},
         PassCase{"last_line_without_break", "one\ntwo", "one\r\ntwo"},
-        PassCase{"ctrl_z_ends_the_input", "one\n\x1atwo\n", "one\r\n"},
-        PassCase{"lone_cr_kept", "a\rb\n", "a\rb\r\n"},
+        PassCase{"ctrl_z_ends_the_input", "one\n\x1atwo\n", "one\r\n"}, PassCase{"lone_cr_kept", "a\rb\n", "a\rb\r\n"},
         PassCase{"nul_kept", std::string("a\0b\n", 4), std::string("a\0b\r\n", 5)},
-        PassCase{"header_case_matters", "call stack trace\nx\n#0 002F:0130 A\n", "call stack trace\r\nx\r\n#0 002F:0130 A\r\n"},
+        PassCase{"header_case_matters", "call stack trace\nx\n#0 002F:0130 A\n",
+                 "call stack trace\r\nx\r\n#0 002F:0130 A\r\n"},
         PassCase{"header_split_over_two_pieces", std::string(120, '.') + "Call Stack Trace\nx\n#0 002F:0130 A\n",
                  std::string(120, '.') + "Call Stack Trace\r\nx\r\n#0 002F:0130 A\r\n"},
         PassCase{"header_inside_text", "== Call Stack Trace of task 3 ==\n head\n" + FIRST + "\nafter\n",
@@ -90,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                  SECTION_OUT + FIRST_OUT + "    #1 START+0 a\r\n\r\nbetween\r\n" + SECTION_OUT +
                      "    #0 _sdtcs+10 B\r\n    #1 START+0 b\r\n\r\n"},
         PassCase{"ends_after_the_header", "Call Stack Trace\n", "Call Stack Trace\r\n"},
-        PassCase{"ends_inside_frames", SECTION + FIRST + "#1 000F:0010 a", SECTION_OUT + FIRST_OUT + "    #1 START+0 a\r\n"},
+        PassCase{"ends_inside_frames", SECTION + FIRST + "#1 000F:0010 a",
+                 SECTION_OUT + FIRST_OUT + "    #1 START+0 a\r\n"},
         PassCase{"first_frame_line_is_never_an_end_line", SECTION + " 002F:0130 A\n\nafter\n",
                  SECTION_OUT + " 002F:0130 A\r\n\r\nafter\r\n"},
         PassCase{"calibrated_on_the_first_readable_frame", SECTION + "\n\tgarbage\n#0 002F:0130 A\n#1 000F:0010 a\n",
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  SECTION_OUT + "    #1 _sdtcs+10 " + std::string(100, 'w') + "\r\n"},
         PassCase{"unreadable_long_piece_gets_a_line_end", SECTION + FIRST + std::string(130, 'z') + "\n",
                  SECTION_OUT + FIRST_OUT + std::string(127, 'z') + "\r\nzzz\r\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(WriteText, TurnsEveryLineFeedIntoCrLf) {
   MemoryFile file;
@@ -163,10 +163,22 @@ std::string rewrite_piece_by_piece(const std::string& trace) {
 }
 
 std::string random_trace(std::mt19937& random, std::size_t lines) {
-  const std::vector<std::string> kinds = {
-      "Call Stack Trace", "free text", "#0 002F:0130 A", "#1 000F:0010 a", "#2 004F:0123 b", "ABCDEFG 000F:0010",
-      " end", "", "\t", "x Call Stack Trace y", std::string(130, 'w'), std::string(110, '.') + "Call Stack Trace",
-      "#3 000F:0040 " + std::string(120, 'z'), "Call Stack Trac", "a\rb", std::string("n\0l", 3)};
+  const std::vector<std::string> kinds = {"Call Stack Trace",
+                                          "free text",
+                                          "#0 002F:0130 A",
+                                          "#1 000F:0010 a",
+                                          "#2 004F:0123 b",
+                                          "ABCDEFG 000F:0010",
+                                          " end",
+                                          "",
+                                          "\t",
+                                          "x Call Stack Trace y",
+                                          std::string(130, 'w'),
+                                          std::string(110, '.') + "Call Stack Trace",
+                                          "#3 000F:0040 " + std::string(120, 'z'),
+                                          "Call Stack Trac",
+                                          "a\rb",
+                                          std::string("n\0l", 3)};
   const std::vector<std::string> ends = {"\r\n", "\n", "\r\r\n", "\r\n", "\n"};
   std::string trace;
   for (std::size_t i = 0; i < lines; ++i) {
