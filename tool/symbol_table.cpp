@@ -7,7 +7,6 @@
 
 #include "host/text_reader.h"
 #include "tool/map_listing.h"
-#include "tool/open_home_map.h"
 #include "tool/text_scan.h"
 
 namespace tool {
@@ -146,13 +145,6 @@ std::size_t write_hex(char* out, std::uint16_t value) {
 }
 
 }  // namespace
-
-bool load_map(SymbolTable& table, host::Host& host, std::string_view path) {
-  std::unique_ptr<host::File> file = host.open_dos_path(path);
-  if (file == nullptr) file = open_home_map(host, path);
-  if (file == nullptr) return false;
-  return load_map_from(table, std::move(file));
-}
 
 bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
   host::TextReader map(std::move(file));

@@ -72,13 +72,9 @@ struct ResolvedText {
   std::string_view view() const { return {characters.data(), length}; }
 };
 
-// Loads the "Publics by Value" listing of the map file named by the MS-DOS
-// path; when that does not open, the map is looked for in the home
-// directory. False when the map is found nowhere, has no listing or cannot
-// be read; the table is then empty.
-bool load_map(SymbolTable& table, host::Host& host, std::string_view path);
-
-// Loads the listing from a map file that is already open.
+// Loads the listing from a map file that is already open. False when it has
+// no listing or cannot be read; the table is then empty. (load_map in
+// tool/map_search.h finds the file first.)
 bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file);
 
 // Calibration: the selector of `address` is taken to lie in the segment of

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tool/command_line.h"
+#include "tool/map_search.h"
 #include "tool/output_stream.h"
 #include "tool/symbol_table.h"
 #include "tool/trace_rewriter.h"
