@@ -8,6 +8,7 @@
 #include "config/config_entry.h"
 #include "config/config_lookup.h"
 #include "config/config_text.h"
+#include "config/lookup_state.h"
 
 namespace config {
 
@@ -100,6 +101,12 @@ void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_le
   std::copy(finished.begin(), finished.end(), output);
   output[finished.size()] = '\0';
   output_length = static_cast<std::uint16_t>(finished.size());
+}
+
+void config_expand(host::Host& host, ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
+                   std::uint16_t maximum, std::uint16_t& output_length) {
+  const ConfigHostScope scope(host);
+  config_expand(status, text, text_length, output, maximum, output_length);
 }
 
 }  // namespace config

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/config_status.h"
+#include "host/host.h"
 
 namespace config {
 
@@ -14,6 +15,11 @@ namespace config {
 // is not found stays as written. On failure output is not touched and
 // output_length is 0; NOTHING_EXPANDED still delivers the text.
 void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
+                   std::uint16_t maximum, std::uint16_t& output_length);
+
+// The same, with the lookups reading `host`: the form for a caller that is
+// not itself inside a lookup (see ConfigHostScope).
+void config_expand(host::Host& host, ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
                    std::uint16_t maximum, std::uint16_t& output_length);
 
 }  // namespace config

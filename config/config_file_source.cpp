@@ -54,7 +54,7 @@ void close_file(ConfigFileSourceState& source) {
 // A name too long for the path buffer does not open.
 std::unique_ptr<host::TextReader> open_text_file(std::string_view path) {
   if (path.size() >= PATH_SIZE) return nullptr;
-  std::unique_ptr<host::File> file = config_host().open_dos_path(path);
+  std::unique_ptr<host::File> file = lookup_host().open_dos_path(path).file;
   if (file == nullptr) return nullptr;
   return std::make_unique<host::TextReader>(std::move(file), READ_BUFFER_SIZE);
 }

@@ -215,6 +215,19 @@ std::uint16_t config_lookup_all(ConfigStatus& status, std::string_view qualifier
   return config_lookup(status, qualifier1, qualifier2, name, result, allocate, release, LOOKUP_ALL);
 }
 
+std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result) {
+  const ConfigHostScope scope(host);
+  return config_lookup_first(status, qualifier1, qualifier2, name, result);
+}
+
+std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                const AllocateCallback& allocate, const ReleaseCallback& release) {
+  const ConfigHostScope scope(host);
+  return config_lookup_all(status, qualifier1, qualifier2, name, result, allocate, release);
+}
+
 std::uint16_t config_next_result(ConfigEntry& result) {
   LookupState& state = lookup_state();
   if (state.cursor == nullptr || list_empty(state)) return 0;

@@ -12,6 +12,7 @@
 #include "config/config_source.h"
 #include "config/config_status.h"
 #include "config/lookup_state.h"
+#include "host/host.h"
 
 namespace config {
 
@@ -48,6 +49,14 @@ std::uint16_t config_lookup_first(ConfigStatus& status, std::string_view qualifi
 std::uint16_t config_lookup_all(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
                                 std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
                                 const ReleaseCallback& release);
+
+// The same two over `host`: the forms for a caller that is not itself inside
+// a lookup (see ConfigHostScope).
+std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result);
+std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                const AllocateCallback& allocate, const ReleaseCallback& release);
 
 // Copies the entry at the cursor into result and moves on: 1, or 0 with
 // result untouched when there is none.

@@ -9,7 +9,7 @@ namespace config {
 
 namespace {
 
-char current_drive_letter() { return static_cast<char>('@' + config_host().current_drive()); }
+char current_drive_letter() { return static_cast<char>('@' + lookup_host().current_drive()); }
 
 bool is_drive_form(std::string_view value) { return value.size() >= 2 && value[0] == 'd' && value[1] == ':'; }
 

@@ -16,7 +16,7 @@ std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, c
   // call of the sweep returns 0 too. An empty string, which a POSIX
   // environment may hold anywhere, is delivered as an empty line that no
   // lookup matches, so that it hides none of the strings after it.
-  const std::optional<std::string_view> string = config_host().environment_string(position);
+  const std::optional<std::string_view> string = lookup_host().environment_string(position);
   if (!string) return 0;
   if (string->size() >= length) report_error(status, CONFIG_LOOKUP_ERROR, ENVIRONMENT_LINE_TOO_LONG);
   if (length > 0) {

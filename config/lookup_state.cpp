@@ -1,5 +1,7 @@
 #include "config/lookup_state.h"
 
+#include <cassert>
+
 namespace config {
 
 LookupState& lookup_state() {
@@ -7,15 +9,14 @@ LookupState& lookup_state() {
   return state;
 }
 
-host::Host& config_host() {
-  host::Host* const installed = lookup_state().host;
-  return installed != nullptr ? *installed : host::native_host();
+host::Host& lookup_host() {
+  host::Host* const host = lookup_state().host;
+  assert(host != nullptr && "a lookup runs inside a ConfigHostScope");
+  return *host;
 }
 
-ScopedConfigHost::ScopedConfigHost(host::Host& replacement) : previous_(lookup_state().host) {
-  lookup_state().host = &replacement;
-}
+ConfigHostScope::ConfigHostScope(host::Host& host) : previous_(lookup_state().host) { lookup_state().host = &host; }
 
-ScopedConfigHost::~ScopedConfigHost() { lookup_state().host = previous_; }
+ConfigHostScope::~ConfigHostScope() { lookup_state().host = previous_; }
 
 }  // namespace config

@@ -1,6 +1,6 @@
 // The one process-wide state of the configuration service: the result list
 // of the last all-matches lookup, the parse record, the two flags of the
-// configuration-file source, and the host that the sources read.
+// configuration-file source, and the host that the lookup under way reads.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +21,25 @@ struct LookupState {
   std::uint16_t missing_config_busy = 0;
   ResultNode head{};           // first node of the list; empty while head.entry.name is empty
   ConfigEntry parsed{};        // each line read is parsed here; free while a source call runs
-  host::Host* host = nullptr;  // null: the native host
+  host::Host* host = nullptr;  // set by whoever starts a lookup (ConfigHostScope)
 };
 
 LookupState& lookup_state();
 
-// The host that the sources read: the installed one, else the native host.
-host::Host& config_host();
+// The host of the lookup under way. Every lookup and expansion runs inside a
+// ConfigHostScope, whether its caller opened one or passed the host to the
+// operation; the nested lookups of the configuration-file source read the
+// same host as the lookup that started them.
+host::Host& lookup_host();
 
-// Installs a host for the lifetime of the object and restores the previous
-// one afterwards; tests use it to put a fake host in place.
-class ScopedConfigHost {
+// Makes `host` the host of the lookups and expansions made during the
+// lifetime of the object, and restores the one before it afterwards.
+class ConfigHostScope {
  public:
-  explicit ScopedConfigHost(host::Host& replacement);
-  ~ScopedConfigHost();
-  ScopedConfigHost(const ScopedConfigHost&) = delete;
-  ScopedConfigHost& operator=(const ScopedConfigHost&) = delete;
+  explicit ConfigHostScope(host::Host& host);
+  ~ConfigHostScope();
+  ConfigHostScope(const ConfigHostScope&) = delete;
+  ConfigHostScope& operator=(const ConfigHostScope&) = delete;
 
  private:
   host::Host* previous_;

@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FakeHost host;
   const Request request = set_up_host(input, host);
-  const config::ScopedConfigHost installed(host);
+  const config::ConfigHostScope installed(host);
 
   // The two expansions that the system makes, then the input's own with the
   // maximums of both callers and one smaller.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -21,17 +22,16 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// Creation flags of Host::open_file.
-enum CreationFlags : unsigned {
-  OPEN_EXISTING = 0,
-  CREATE_IF_MISSING = 1,
-  TRUNCATE_EXISTING = 2,
+// Whether Host::open_file may create the file. A file that exists is never
+// cut when it opens; File::truncate does that when the caller is ready.
+enum class Creation {
+  MUST_EXIST,
+  CREATE_IF_MISSING,
 };
 
-// Access flags of Host::open_file.
-enum AccessFlags : unsigned {
-  READ_ONLY = 0,
-  WRITE_ONLY = 4,
+enum class Access {
+  READ_ONLY,
+  WRITE_ONLY,
 };
 
 // An open file. Destroying it closes it; close() reports the close's error.
@@ -57,19 +57,25 @@ class File {
   virtual int close() = 0;
 };
 
+// What an attempt to open an MS-DOS path for reading gave.
+struct DosPathOpen {
+  std::unique_ptr<File> file;  // null when it did not open
+  int error = 0;               // then the host's error number
+  std::string host_path;       // the path as this host tried it (mapped, its letter case resolved)
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
   // Opens a host path (as given on the command line). Reading never opens a
   // directory. Returns 0 and stores the handle, or the host's error number.
-  virtual int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
-                        unsigned access_flags) = 0;
+  virtual int open_file(std::unique_ptr<File>& handle, std::string_view path, Creation creation, Access access) = 0;
 
   // Opens an MS-DOS path that the program built (KORVEL.MAP, a configuration
-  // item) for reading, mapped to the host's path rules. Null when it does not
-  // open as a file.
-  virtual std::unique_ptr<File> open_dos_path(std::string_view dos_path) = 0;
+  // item) for reading, mapped to the host's path rules. A name that does not
+  // open as a file gives no file and the host's error number.
+  virtual DosPathOpen open_dos_path(std::string_view dos_path) = 0;
 
   // Standard output. Closing it is the process's business, not the caller's.
   virtual File& standard_output() = 0;
@@ -87,5 +93,9 @@ Host& native_host();
 
 // Closes the handle and releases it: 0, or the host's error number.
 int close_file(std::unique_ptr<File>& handle);
+
+// The host's text for one of its error numbers, such as "No such file or
+// directory", without a final full stop or line break.
+std::string error_text(int error);
 
 }  // namespace host

@@ -36,9 +36,9 @@ std::unique_ptr<host::File> open_home_map(host::Host& host, std::string_view pat
   config::ConfigStatus status{};
   std::array<char, EXPANDED_CAPACITY> expanded{};
   std::uint16_t length = 0;
-  config::config_expand(status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
+  config::config_expand(host, status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
   if (status.code != 0 || length + NAME_ROOM > EXPANDED_CAPACITY) return nullptr;
-  return host.open_dos_path(std::string(expanded.data(), length) + short_file_name(path));
+  return host.open_dos_path(std::string(expanded.data(), length) + short_file_name(path)).file;
 }
 
 }  // namespace tool

@@ -54,14 +54,14 @@ RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host&
   // the map are ready, so that a failed run loses nothing.
   std::unique_ptr<host::File> output_file;
   const bool output_is_named = !command.output_path.empty();
-  if (output_is_named &&
-      host.open_file(output_file, command.output_path, host::CREATE_IF_MISSING, host::WRITE_ONLY) != 0) {
+  if (output_is_named && host.open_file(output_file, command.output_path, host::Creation::CREATE_IF_MISSING,
+                                        host::Access::WRITE_ONLY) != 0) {
     return failure(CANNOT_OPEN_OUTPUT);
   }
   host::File& output = output_is_named ? *output_file : host.standard_output();
 
   std::unique_ptr<host::File> trace;
-  if (host.open_file(trace, command.trace_path, host::OPEN_EXISTING, host::READ_ONLY) != 0) {
+  if (host.open_file(trace, command.trace_path, host::Creation::MUST_EXIST, host::Access::READ_ONLY) != 0) {
     return failure(CANNOT_OPEN_TRACE);
   }
   if (same_file(output, *trace)) return failure(CANNOT_OPEN_OUTPUT);

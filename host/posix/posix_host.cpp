@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "host/counted_environment.h"
@@ -93,15 +94,14 @@ int open_descriptor(const std::string& path, int flags, int& descriptor) {
 // A standard descriptor that is closed when the program starts would be
 // taken by the next file opened, so that output meant for standard output
 // went into the trace. It is held on /dev/null instead, opened for reading so
-// that writes to it fail and are reported. True when it was closed.
-bool reserve_if_closed(int descriptor) {
-  if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) return false;
+// that writes to it fail and are reported.
+void reserve_if_closed(int descriptor) {
+  if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) return;
   const int placeholder = ::open("/dev/null", O_RDONLY);
   if (placeholder >= 0 && placeholder != descriptor) {
     ::dup2(placeholder, descriptor);
     ::close(placeholder);
   }
-  return true;
 }
 
 class PosixHost final : public Host {
@@ -112,27 +112,35 @@ class PosixHost final : public Host {
     reserve_if_closed(STDERR_FILENO);
   }
 
-  int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
-                unsigned access_flags) override {
+  int open_file(std::unique_ptr<File>& handle, std::string_view path, Creation creation, Access access) override {
     if (path.find('\0') != std::string_view::npos) return ENOENT;
-    int flags = (access_flags & WRITE_ONLY) ? O_WRONLY : O_RDONLY;
-    if (creation_flags & CREATE_IF_MISSING) flags |= O_CREAT;
-    if (creation_flags & TRUNCATE_EXISTING) flags |= O_TRUNC;
+    int flags = access == Access::WRITE_ONLY ? O_WRONLY : O_RDONLY;
+    if (creation == Creation::CREATE_IF_MISSING) flags |= O_CREAT;
     int descriptor = -1;
     if (const int error = open_descriptor(std::string(path), flags, descriptor)) return error;
     handle = std::make_unique<PosixFile>(descriptor, true);
     return 0;
   }
 
-  std::unique_ptr<File> open_dos_path(std::string_view dos_path) override {
-    if (dos_path.find('\0') != std::string_view::npos) return nullptr;
-    const std::string mapped = map_dos_path_to_posix(dos_path);
-    int descriptor = -1;
-    if (open_descriptor(mapped, O_RDONLY, descriptor) != 0) {
-      const std::optional<std::string> resolved = resolve_path_case(mapped);
-      if (!resolved || open_descriptor(*resolved, O_RDONLY, descriptor) != 0) return nullptr;
+  DosPathOpen open_dos_path(std::string_view dos_path) override {
+    DosPathOpen result{nullptr, 0, map_dos_path_to_posix(dos_path)};
+    if (dos_path.find('\0') != std::string_view::npos) {
+      result.error = ENOENT;
+      return result;
     }
-    return std::make_unique<PosixFile>(descriptor, true);
+    int descriptor = -1;
+    result.error = open_descriptor(result.host_path, O_RDONLY, descriptor);
+    if (result.error != 0) {
+      // The name as written is the one to report unless another letter case
+      // of it exists.
+      std::optional<std::string> resolved = resolve_path_case(result.host_path);
+      if (!resolved) return result;
+      result.host_path = std::move(*resolved);
+      result.error = open_descriptor(result.host_path, O_RDONLY, descriptor);
+      if (result.error != 0) return result;
+    }
+    result.file = std::make_unique<PosixFile>(descriptor, true);
+    return result;
   }
 
   File& standard_output() override { return standard_output_; }
@@ -149,6 +157,8 @@ class PosixHost final : public Host {
 };
 
 }  // namespace
+
+std::string error_text(int error) { return std::strerror(error); }
 
 Host& native_host() {
   static PosixHost host;

@@ -4,6 +4,7 @@
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include "host/counted_environment.h"
 #include "host/host.h"
-#include "host/windows/win32_api.h"
 
 namespace host {
 
@@ -100,11 +100,8 @@ std::wstring openable_form(std::wstring path) {
   return path;
 }
 
-DWORD disposition_for(unsigned creation_flags) {
-  const bool create = (creation_flags & CREATE_IF_MISSING) != 0;
-  const bool truncate = (creation_flags & TRUNCATE_EXISTING) != 0;
-  if (create) return truncate ? CREATE_ALWAYS : OPEN_ALWAYS;
-  return truncate ? win32::DISPOSITION_TRUNCATE_EXISTING : win32::DISPOSITION_OPEN_EXISTING;
+DWORD disposition_for(Creation creation) {
+  return creation == Creation::CREATE_IF_MISSING ? OPEN_ALWAYS : OPEN_EXISTING;
 }
 
 // Opens with every kind of sharing, as POSIX does, so that a file may be open
@@ -133,19 +130,20 @@ class WindowsHost final : public Host {
     set_binary_mode(stderr);
   }
 
-  int open_file(std::unique_ptr<File>& handle, std::string_view path, unsigned creation_flags,
-                unsigned access_flags) override {
-    const DWORD access = (access_flags & WRITE_ONLY) ? GENERIC_WRITE : GENERIC_READ;
+  int open_file(std::unique_ptr<File>& handle, std::string_view path, Creation creation, Access access) override {
+    const DWORD rights = access == Access::WRITE_ONLY ? GENERIC_WRITE : GENERIC_READ;
     HANDLE opened = INVALID_HANDLE_VALUE;
-    if (const int error = open_handle(path, access, disposition_for(creation_flags), opened)) return error;
+    if (const int error = open_handle(path, rights, disposition_for(creation), opened)) return error;
     handle = std::make_unique<WindowsFile>(opened, true);
     return 0;
   }
 
-  std::unique_ptr<File> open_dos_path(std::string_view dos_path) override {
+  DosPathOpen open_dos_path(std::string_view dos_path) override {
+    DosPathOpen result{nullptr, 0, std::string(dos_path)};
     HANDLE opened = INVALID_HANDLE_VALUE;
-    if (open_handle(dos_path, GENERIC_READ, win32::DISPOSITION_OPEN_EXISTING, opened) != 0) return nullptr;
-    return std::make_unique<WindowsFile>(opened, true);
+    result.error = open_handle(dos_path, GENERIC_READ, OPEN_EXISTING, opened);
+    if (result.error == 0) result.file = std::make_unique<WindowsFile>(opened, true);
+    return result;
   }
 
   File& standard_output() override { return standard_output_; }
@@ -162,6 +160,20 @@ class WindowsHost final : public Host {
 };
 
 }  // namespace
+
+std::string error_text(int error) {
+  char* text = nullptr;
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? std::string(text, length) : "Error " + std::to_string(error);
+  ::LocalFree(text);
+  // The system's texts end with a full stop and CR LF.
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
 
 Host& native_host() {
   static WindowsHost host;

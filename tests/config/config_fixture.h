@@ -114,7 +114,7 @@ class ConfigTest : public ::testing::Test {
   }
 
   testing_support::FakeHost host_;
-  config::ScopedConfigHost scope_{host_};
+  config::ConfigHostScope scope_{host_};
   NodeLedger ledger_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "host/host.h"
@@ -31,16 +32,19 @@ std::string dos_form(const std::filesystem::path& path) {
 TEST(PosixHost, ReadingNeverOpensADirectory) {
   TempDir dir;
   std::unique_ptr<host::File> file;
-  EXPECT_NE(host::native_host().open_file(file, dir.path().string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  EXPECT_NE(
+      host::native_host().open_file(file, dir.path().string(), host::Creation::MUST_EXIST, host::Access::READ_ONLY), 0);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path())), nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path())).file, nullptr);
 }
 
 TEST(PosixHost, OpeningForWritingCreatesWithoutTruncating) {
   TempDir dir;
   const auto path = dir.write("out", "kept");
   std::unique_ptr<host::File> file;
-  ASSERT_EQ(host::native_host().open_file(file, path.string(), host::CREATE_IF_MISSING, host::WRITE_ONLY), 0);
+  ASSERT_EQ(
+      host::native_host().open_file(file, path.string(), host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY),
+      0);
   EXPECT_EQ(dir.read("out"), "kept");
   ASSERT_TRUE(file->truncate());
   ASSERT_TRUE(file->write(std::string_view("new")));
@@ -50,7 +54,8 @@ TEST(PosixHost, OpeningForWritingCreatesWithoutTruncating) {
 
 TEST(PosixHost, TruncatingADeviceIsLeftAlone) {
   std::unique_ptr<host::File> file;
-  ASSERT_EQ(host::native_host().open_file(file, "/dev/null", host::CREATE_IF_MISSING, host::WRITE_ONLY), 0);
+  ASSERT_EQ(
+      host::native_host().open_file(file, "/dev/null", host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY), 0);
   EXPECT_TRUE(file->truncate());
 }
 
@@ -60,9 +65,11 @@ TEST(PosixHost, HardLinksHaveOneIdentity) {
   std::filesystem::create_hard_link(first, dir.path() / "b");
   const auto other = dir.write("c", "x");
   std::unique_ptr<host::File> a, b, c;
-  ASSERT_EQ(host::native_host().open_file(a, first.string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
-  ASSERT_EQ(host::native_host().open_file(b, (dir.path() / "b").string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
-  ASSERT_EQ(host::native_host().open_file(c, other.string(), host::OPEN_EXISTING, host::READ_ONLY), 0);
+  ASSERT_EQ(host::native_host().open_file(a, first.string(), host::Creation::MUST_EXIST, host::Access::READ_ONLY), 0);
+  ASSERT_EQ(host::native_host().open_file(b, (dir.path() / "b").string(), host::Creation::MUST_EXIST,
+                                          host::Access::READ_ONLY),
+            0);
+  ASSERT_EQ(host::native_host().open_file(c, other.string(), host::Creation::MUST_EXIST, host::Access::READ_ONLY), 0);
   EXPECT_EQ(a->identity(), b->identity());
   EXPECT_NE(a->identity(), c->identity());
 }
@@ -70,8 +77,30 @@ TEST(PosixHost, HardLinksHaveOneIdentity) {
 TEST(PosixHost, DosPathsResolveLetterCaseComponentByComponent) {
   TempDir dir;
   dir.write("korvel6/bin/korvel.map", "lower");
-  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/KORVEL.MAP"))), "lower");
-  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/OTHER.MAP")), nullptr);
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/KORVEL.MAP")).file),
+            "lower");
+  EXPECT_EQ(host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/BIN/OTHER.MAP")).file, nullptr);
+}
+
+TEST(PosixHost, ADosPathReportsThePathTriedAndTheSystemsError) {
+  TempDir dir;
+  dir.write("korvel6/korvel.map", "lower");
+  std::filesystem::create_directory(dir.path() / "korvel6" / "dir.map");
+  const host::DosPathOpen found = host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/KORVEL.MAP"));
+  EXPECT_NE(found.file, nullptr);
+  EXPECT_EQ(found.error, 0);
+  EXPECT_EQ(found.host_path, (dir.path() / "korvel6/korvel.map").string());
+
+  const host::DosPathOpen missing = host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/OTHER.MAP"));
+  EXPECT_EQ(missing.file, nullptr);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.host_path, (dir.path() / "KORVEL6/OTHER.MAP").string()) << "the name as mapped";
+  EXPECT_EQ(host::error_text(missing.error), "No such file or directory");
+
+  const host::DosPathOpen directory = host::native_host().open_dos_path(dos_form(dir.path() / "KORVEL6/DIR.MAP"));
+  EXPECT_EQ(directory.file, nullptr);
+  EXPECT_EQ(directory.error, EISDIR);
+  EXPECT_EQ(directory.host_path, (dir.path() / "korvel6/dir.map").string());
 }
 
 TEST(PosixHost, DosPathsPreferTheExactNameThenTheFirstInByteOrder) {
@@ -80,8 +109,8 @@ TEST(PosixHost, DosPathsPreferTheExactNameThenTheFirstInByteOrder) {
   dir.write("bin/K.MAP", "bin");
   dir.write("BIN/k.map", "BIN lower");
   dir.write("BIN/K.map", "BIN mixed");
-  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bin/K.MAP"))), "bin");
-  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bIN/K.MAP"))), "BIN mixed");
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bin/K.MAP")).file), "bin");
+  EXPECT_EQ(read_text(host::native_host().open_dos_path(dos_form(dir.path() / "bIN/K.MAP")).file), "BIN mixed");
 }
 
 TEST(PosixHost, RelativeDosPathsStartInTheCurrentDirectory) {
@@ -89,7 +118,7 @@ TEST(PosixHost, RelativeDosPathsStartInTheCurrentDirectory) {
   dir.write("korvel.map", "here");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  const std::string text = read_text(host::native_host().open_dos_path("KORVEL.MAP"));
+  const std::string text = read_text(host::native_host().open_dos_path("KORVEL.MAP").file);
   std::filesystem::current_path(previous);
   EXPECT_EQ(text, "here");
 }

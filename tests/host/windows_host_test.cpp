@@ -1,6 +1,7 @@
 // The Windows host against a real file system in a temporary directory.
 #include <direct.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <array>
 #include <cctype>
@@ -28,8 +29,9 @@ std::string read_bytes(host::File& file) {
 
 std::string read_all(std::unique_ptr<host::File> file) { return file == nullptr ? "(not opened)" : read_bytes(*file); }
 
-std::unique_ptr<host::File> open(const std::filesystem::path& path, unsigned creation = host::OPEN_EXISTING,
-                                 unsigned access = host::READ_ONLY) {
+std::unique_ptr<host::File> open(const std::filesystem::path& path,
+                                 host::Creation creation = host::Creation::MUST_EXIST,
+                                 host::Access access = host::Access::READ_ONLY) {
   std::unique_ptr<host::File> file;
   if (host::native_host().open_file(file, path.string(), creation, access) != 0) return nullptr;
   return file;
@@ -51,14 +53,14 @@ TEST(WindowsHost, ReadingNeverOpensADirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "KORVEL.MAP");
   EXPECT_EQ(open(dir.path()), nullptr);
-  EXPECT_EQ(host::native_host().open_dos_path((dir.path() / "KORVEL.MAP").string()), nullptr);
-  EXPECT_EQ(open(dir.path() / "KORVEL.MAP", host::CREATE_IF_MISSING, host::WRITE_ONLY), nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path((dir.path() / "KORVEL.MAP").string()).file, nullptr);
+  EXPECT_EQ(open(dir.path() / "KORVEL.MAP", host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY), nullptr);
 }
 
 TEST(WindowsHost, OpeningForWritingCreatesWithoutTruncating) {
   TempDir dir;
   const auto path = dir.write("out", "kept");
-  auto file = open(path, host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  auto file = open(path, host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(dir.read("out"), "kept");
   ASSERT_TRUE(file->truncate());
@@ -67,20 +69,15 @@ TEST(WindowsHost, OpeningForWritingCreatesWithoutTruncating) {
   EXPECT_EQ(host::close_file(file), 0);
   EXPECT_EQ(dir.read("out"), "new\n");
 
-  auto created = open(dir.path() / "fresh", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  auto created = open(dir.path() / "fresh", host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(host::close_file(created), 0);
   EXPECT_EQ(dir.read("fresh"), "");
-  EXPECT_EQ(open(dir.path() / "absent", host::OPEN_EXISTING, host::WRITE_ONLY), nullptr);
-
-  dir.write("cut", "old contents");
-  auto truncated = open(dir.path() / "cut", host::CREATE_IF_MISSING | host::TRUNCATE_EXISTING, host::WRITE_ONLY);
-  ASSERT_NE(truncated, nullptr);
-  EXPECT_EQ(dir.read("cut"), "");
+  EXPECT_EQ(open(dir.path() / "absent", host::Creation::MUST_EXIST, host::Access::WRITE_ONLY), nullptr);
 }
 
 TEST(WindowsHost, TruncatingADeviceIsLeftAlone) {
-  auto file = open("NUL", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  auto file = open("NUL", host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->truncate());
   EXPECT_TRUE(file->write(std::string_view("gone")));
@@ -89,7 +86,7 @@ TEST(WindowsHost, TruncatingADeviceIsLeftAlone) {
 TEST(WindowsHost, BytesAreReadAndWrittenWithoutTranslation) {
   TempDir dir;
   const std::string bytes = std::string("a\nb\r\nc\x1A\r\r\n") + '\0' + "e";
-  auto out = open(dir.path() / "bin", host::CREATE_IF_MISSING, host::WRITE_ONLY);
+  auto out = open(dir.path() / "bin", host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->write(bytes));
   EXPECT_EQ(host::close_file(out), 0);
@@ -117,14 +114,25 @@ TEST(WindowsHost, DosPathsAreUsedAsTheyAre) {
   dir.write("KORVEL.MAP", "here");
   const std::string root = dir.path().string();  // X:\...\tracesym-test-N, with backslashes
   ASSERT_EQ(root[1], ':');
-  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\KORVEL6\\BIN\\KORVEL.MAP")), "home");
-  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\korvel6\\bin\\korvel.map")), "home");
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\KORVEL6\\BIN\\KORVEL.MAP").file), "home");
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root + "\\korvel6\\bin\\korvel.map").file), "home");
 
   const InDirectory here(dir.path());
-  EXPECT_EQ(read_all(host::native_host().open_dos_path("KORVEL6\\BIN\\KORVEL.MAP")), "home");
+  EXPECT_EQ(read_all(host::native_host().open_dos_path("KORVEL6\\BIN\\KORVEL.MAP").file), "home");
   // X:name is relative to the current directory of drive X, not to its root.
-  EXPECT_EQ(read_all(host::native_host().open_dos_path(root.substr(0, 2) + "KORVEL.MAP")), "here");
-  EXPECT_EQ(host::native_host().open_dos_path("KORVEL6\\BIN\\OTHER.MAP"), nullptr);
+  EXPECT_EQ(read_all(host::native_host().open_dos_path(root.substr(0, 2) + "KORVEL.MAP").file), "here");
+  EXPECT_EQ(host::native_host().open_dos_path("KORVEL6\\BIN\\OTHER.MAP").file, nullptr);
+}
+
+TEST(WindowsHost, ADosPathThatDoesNotOpenReportsTheSystemsErrorAndThePathTried) {
+  TempDir dir;
+  const InDirectory here(dir.path());
+  const host::DosPathOpen missing = host::native_host().open_dos_path("KORVEL6\\OTHER.MAP");
+  EXPECT_EQ(missing.file, nullptr);
+  EXPECT_EQ(missing.host_path, "KORVEL6\\OTHER.MAP");
+  EXPECT_TRUE(missing.error == ERROR_FILE_NOT_FOUND || missing.error == ERROR_PATH_NOT_FOUND) << missing.error;
+  EXPECT_FALSE(host::error_text(missing.error).empty());
+  EXPECT_NE(host::error_text(missing.error).back(), '\n');
 }
 
 TEST(WindowsHost, PathsHoldingNulNeverOpen) {
@@ -132,11 +140,14 @@ TEST(WindowsHost, PathsHoldingNulNeverOpen) {
   dir.write("a", "x");
   const InDirectory here(dir.path());
   std::unique_ptr<host::File> file;
-  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0b", 3), host::OPEN_EXISTING, host::READ_ONLY), 0);
-  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0", 2), host::CREATE_IF_MISSING, host::WRITE_ONLY),
+  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0b", 3), host::Creation::MUST_EXIST,
+                                          host::Access::READ_ONLY),
+            0);
+  EXPECT_NE(host::native_host().open_file(file, std::string_view("a\0", 2), host::Creation::CREATE_IF_MISSING,
+                                          host::Access::WRITE_ONLY),
             0);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(host::native_host().open_dos_path(std::string_view("a\0", 2)), nullptr);
+  EXPECT_EQ(host::native_host().open_dos_path(std::string_view("a\0", 2)).file, nullptr);
   EXPECT_EQ(dir.read("a"), "x");
 }
 

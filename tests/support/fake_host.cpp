@@ -2,16 +2,21 @@
 
 #include <cerrno>
 
+#include "host/dos_path.h"
+
 namespace testing_support {
 
 namespace {
 
-// A MemoryFile that reports its close to the host's counters.
+constexpr std::uint64_t FAKE_DEVICE = 1;
+
+// A file of the fake host: reads come from the bytes it had when it opened,
+// writes go to the stored file, and its close is counted.
 class FakeFile final : public host::File {
  public:
-  FakeFile(std::string bytes, bool unreadable, std::shared_ptr<FakeHost::Counters> counters)
-      : contents_(std::move(bytes)), counters_(std::move(counters)) {
-    if (unreadable) contents_.fail_reads_after(0);
+  FakeFile(std::shared_ptr<FakeHost::StoredFile> stored, std::shared_ptr<FakeHost::Counters> counters, bool writable)
+      : stored_(std::move(stored)), contents_(stored_->bytes), counters_(std::move(counters)), writable_(writable) {
+    if (stored_->unreadable) contents_.fail_reads_after(0);
     ++counters_->opened;
   }
 
@@ -19,22 +24,52 @@ class FakeFile final : public host::File {
     if (closed_) return std::nullopt;
     return contents_.read(buffer);
   }
-  bool write(std::span<const char>) override { return false; }
-  bool truncate() override { return false; }
-  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
+  bool write(std::span<const char> bytes) override {
+    if (closed_ || !writable_ || stored_->unwritable) return false;
+    stored_->bytes.append(bytes.data(), bytes.size());
+    return true;
+  }
+  bool truncate() override {
+    if (closed_ || !writable_) return false;
+    stored_->bytes.clear();
+    return true;
+  }
+  std::optional<host::FileIdentity> identity() const override {
+    return host::FileIdentity{FAKE_DEVICE, stored_->number};
+  }
   int close() override {
-    if (!closed_) ++counters_->closed;
+    if (closed_) return 0;
+    ++counters_->closed;
     closed_ = true;
-    return 0;
+    return stored_->close_error;
   }
 
  private:
+  std::shared_ptr<FakeHost::StoredFile> stored_;
   MemoryFile contents_;
   std::shared_ptr<FakeHost::Counters> counters_;
+  bool writable_;
   bool closed_ = false;
 };
 
 }  // namespace
+
+FakeHost::StoredFile& FakeHost::store(std::string path) {
+  std::shared_ptr<StoredFile>& stored = files_[std::move(path)];
+  if (stored == nullptr) {
+    stored = std::make_shared<StoredFile>();
+    stored->number = files_.size();
+  }
+  return *stored;
+}
+
+std::optional<std::string> FakeHost::contents(std::string_view path) const {
+  const auto file = files_.find(path);
+  if (file == files_.end()) return std::nullopt;
+  return file->second->bytes;
+}
+
+std::string FakeHost::host_path_of(std::string_view dos_path) { return host::map_dos_path_to_posix(dos_path); }
 
 std::vector<std::string> FakeHost::opened_paths() const {
   std::vector<std::string> paths;
@@ -44,20 +79,33 @@ std::vector<std::string> FakeHost::opened_paths() const {
   return paths;
 }
 
-std::unique_ptr<host::File> FakeHost::open_known(std::string_view path) {
+int FakeHost::open_known(std::unique_ptr<host::File>& handle, std::string_view path, host::Access access) {
   const auto file = files_.find(path);
-  std::unique_ptr<host::File> handle;
-  if (file != files_.end()) handle = std::make_unique<FakeFile>(file->second.bytes, file->second.unreadable, counters_);
-  attempts_.push_back(OpenAttempt{std::string(path), handle != nullptr});
-  return handle;
+  int error = 0;
+  if (directories_.contains(path)) {
+    error = EISDIR;
+  } else if (file == files_.end()) {
+    error = ENOENT;
+  } else {
+    error = file->second->open_error;
+  }
+  if (error == 0) handle = std::make_unique<FakeFile>(file->second, counters_, access == host::Access::WRITE_ONLY);
+  attempts_.push_back(OpenAttempt{std::string(path), error == 0});
+  return error;
 }
 
-int FakeHost::open_file(std::unique_ptr<host::File>& handle, std::string_view path, unsigned, unsigned) {
-  handle = open_known(path);
-  return handle != nullptr ? 0 : ENOENT;
+int FakeHost::open_file(std::unique_ptr<host::File>& handle, std::string_view path, host::Creation creation,
+                        host::Access access) {
+  const bool creates = creation == host::Creation::CREATE_IF_MISSING && access == host::Access::WRITE_ONLY;
+  if (creates && !files_.contains(path) && !directories_.contains(path)) store(std::string(path));
+  return open_known(handle, path, access);
 }
 
-std::unique_ptr<host::File> FakeHost::open_dos_path(std::string_view dos_path) { return open_known(dos_path); }
+host::DosPathOpen FakeHost::open_dos_path(std::string_view dos_path) {
+  host::DosPathOpen result{nullptr, 0, host_path_of(dos_path)};
+  result.error = open_known(result.file, dos_path, host::Access::READ_ONLY);
+  return result;
+}
 
 std::optional<std::string_view> FakeHost::environment_string(std::size_t index) {
   if (index >= environment_.size()) return std::nullopt;

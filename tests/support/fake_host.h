@@ -1,6 +1,8 @@
 // A host::Host for tests: a settable environment and current drive, files in
-// memory under exact MS-DOS paths, names that are directories, and a record
-// of every open attempt and of every close.
+// memory under exact paths (MS-DOS paths for what the program builds, any
+// text for the paths of the command line), names that are directories or
+// that fail to open, files that fail to be read, written or closed, and a
+// record of every open attempt and of every close.
 #pragma once
 
 #include <cstddef>
@@ -31,18 +33,40 @@ class FakeHost final : public host::Host {
     std::size_t closed = 0;
   };
 
+  // A file's bytes and how it fails; shared with the files opened on it, so
+  // that what they write stays when they are gone.
+  struct StoredFile {
+    std::string bytes;
+    bool unreadable = false;
+    bool unwritable = false;
+    int open_error = 0;
+    int close_error = 0;
+    std::uint64_t number = 0;  // its identity on the fake volume
+  };
+
   // The environment strings NAME=value, in order.
   void set_environment(std::vector<std::string> strings) { environment_ = std::move(strings); }
   void set_current_drive(int drive) { drive_ = drive; }
 
   // A file whose raw bytes are read through the real text-mode reader.
-  void add_file(std::string dos_path, std::string bytes) {
-    files_[std::move(dos_path)] = StoredFile{std::move(bytes), false};
-  }
+  void add_file(std::string path, std::string bytes) { store(std::move(path)).bytes = std::move(bytes); }
   // A file that opens but whose every read fails.
-  void add_unreadable_file(std::string dos_path) { files_[std::move(dos_path)] = StoredFile{{}, true}; }
+  void add_unreadable_file(std::string path) { store(std::move(path)).unreadable = true; }
   // A name that exists as a directory: it does not open.
-  void add_directory(std::string dos_path) { directories_.insert(std::move(dos_path)); }
+  void add_directory(std::string path) { directories_.insert(std::move(path)); }
+  // A file that exists but does not open, with the host's error number.
+  void add_unopenable_file(std::string path, int error) { store(std::move(path)).open_error = error; }
+  // Writes to the file fail; so does its close, with the error given.
+  void fail_writes(const std::string& path) { store(path).unwritable = true; }
+  void fail_close(const std::string& path, int error) { store(path).close_error = error; }
+
+  // The bytes of a file as its writers left them; nothing when it does not
+  // exist.
+  std::optional<std::string> contents(std::string_view path) const;
+
+  // The path that the fake reports for an MS-DOS path, as a POSIX host maps
+  // it: C:\KORVEL6\CONFIG.KOR is /KORVEL6/CONFIG.KOR.
+  static std::string host_path_of(std::string_view dos_path);
 
   const std::vector<OpenAttempt>& open_attempts() const { return attempts_; }
   // The paths that opened, in order.
@@ -52,24 +76,22 @@ class FakeHost final : public host::Host {
   std::size_t open_files() const { return counters_->opened - counters_->closed; }
   std::size_t closes() const { return counters_->closed; }
 
-  int open_file(std::unique_ptr<host::File>& handle, std::string_view path, unsigned creation_flags,
-                unsigned access_flags) override;
-  std::unique_ptr<host::File> open_dos_path(std::string_view dos_path) override;
+  int open_file(std::unique_ptr<host::File>& handle, std::string_view path, host::Creation creation,
+                host::Access access) override;
+  host::DosPathOpen open_dos_path(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }
+  MemoryFile& standard_output_file() { return standard_output_; }
   std::optional<std::string_view> environment_string(std::size_t index) override;
   int current_drive() override { return drive_; }
 
  private:
-  struct StoredFile {
-    std::string bytes;
-    bool unreadable;
-  };
-
-  std::unique_ptr<host::File> open_known(std::string_view path);
+  StoredFile& store(std::string path);
+  // 0 and the handle, or the host's error number.
+  int open_known(std::unique_ptr<host::File>& handle, std::string_view path, host::Access access);
 
   std::vector<std::string> environment_;
   int drive_ = 3;
-  std::map<std::string, StoredFile, std::less<>> files_;
+  std::map<std::string, std::shared_ptr<StoredFile>, std::less<>> files_;
   std::set<std::string, std::less<>> directories_;
   std::vector<OpenAttempt> attempts_;
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();

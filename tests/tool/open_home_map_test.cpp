@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "config/lookup_state.h"
 #include "host/text_reader.h"
 #include "tests/support/fake_host.h"
 
@@ -21,7 +20,6 @@ class OpenHomeMap : public ::testing::Test {
   }
 
   FakeHost host;
-  config::ScopedConfigHost installed{host};
 };
 
 TEST_F(OpenHomeMap, LooksInBinUnderTheHomeFromTheEnvironment) {
