@@ -48,9 +48,9 @@ class Derived {
 };
 
 bool same_slots(const SymbolTable& table, const trace_model::Symbols& symbols) {
-  if (table.slots.size() != symbols.size()) return false;
+  if (table.slots().size() != symbols.size()) return false;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    const tool::SymbolEntry& slot = table.slots[i];
+    const tool::SymbolEntry& slot = table.slots()[i];
     if (slot.key() != symbols[i].key() || slot.has_name != symbols[i].named || slot.name_view() != symbols[i].name) {
       return false;
     }
@@ -72,11 +72,11 @@ void check_lookup(const SymbolTable& table, const trace_model::Symbols& symbols,
 TraceAddress address_to_check(const SymbolTable& table, Derived& derived) {
   const std::uint32_t pick = derived.next();
   if ((pick & 1) == 0) return {static_cast<std::uint16_t>(pick >> 16), static_cast<std::uint16_t>(derived.next())};
-  const tool::SymbolEntry& slot = table.slots[derived.next() % table.slots.size()];
+  const tool::SymbolEntry& slot = table.slots()[derived.next() % table.slots().size()];
   const std::uint32_t near = slot.key() + (derived.next() % 3) - 1;
   const std::uint16_t segment = static_cast<std::uint16_t>(near >> 16);
   const std::uint16_t selector =
-      static_cast<std::uint16_t>(table.base + (table.shift >= 16 ? 0u : unsigned{segment} << table.shift));
+      static_cast<std::uint16_t>(table.base() + (table.shift() >= 16 ? 0u : unsigned{segment} << table.shift()));
   return {selector, static_cast<std::uint16_t>(near)};
 }
 
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = tool::load_map_from(table, std::make_unique<MemoryFile>(bytes));
   require(loaded == symbols.has_value(), "the map loads exactly when it has a listing");
   if (!loaded) {
-    require(table.slots.empty() && table.count == 0, "a table that did not load is empty");
+    require(table.slots().empty() && table.count() == 0, "a table that did not load is empty");
     return 0;
   }
   require(same_slots(table, *symbols), "the table holds the entries of the listing");
@@ -112,14 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    static_cast<std::uint16_t>(derived.next())};
     // Either the tool's anchor or the name of a stored entry, so that the
     // anchor is found in most calibrations.
-    const std::size_t stored = table.slots.size() - 1;
+    const std::size_t stored = table.slots().size() - 1;
     const std::string anchor = (derived.next() & 1) && stored > 0
-                                   ? std::string(table.slots[derived.next() % stored].name_view())
+                                   ? std::string(table.slots()[derived.next() % stored].name_view())
                                    : std::string("_sdtcs");
     const std::size_t count = tool::resolve_address(table, first_frame, shift, anchor);
     trace_model::calibrate(*symbols, calibration, first_frame.selector, shift, anchor);
-    require(count == calibration.count && table.count == calibration.count && table.base == calibration.base &&
-                table.shift == calibration.shift,
+    require(count == calibration.count && table.count() == calibration.count && table.base() == calibration.base &&
+                table.shift() == calibration.shift,
             "a calibration sets base, shift and count as the rules say");
     for (int i = 0; i < 16; ++i) check_lookup(table, *symbols, calibration, address_to_check(table, derived));
   }

@@ -4,6 +4,7 @@
 // characters up to and including the next LF, but no more than a given count.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -31,7 +32,10 @@ class TextReader {
   // it then passes over with skip().
   std::string_view buffered_lines();
   // Passes over the first `count` bytes of what buffered_lines() gave.
-  void skip(std::size_t count) { begin_ += count; }
+  void skip(std::size_t count) {
+    assert(count <= end_ - begin_);
+    begin_ += count;
+  }
 
   bool failed() const { return failed_; }
 

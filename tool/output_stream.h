@@ -2,6 +2,8 @@
 // writing; the caller asks failed() and reports it.
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -26,15 +28,24 @@ class OutputStream {
     }
     write_through(bytes);
   }
-  // Room for `size` bytes at the end of the buffer, flushed first when it
-  // lacks the room, for the caller to fill and hand over with commit(size
-  // or less). Null after a failed write or when `size` exceeds the buffer.
-  char* reserve(std::size_t size) {
-    if (failed_ || size > buffer_.size()) return nullptr;
-    if (size > buffer_.size() - used_ && !flush()) return nullptr;
-    return buffer_.data() + used_;
+  // Forms up to MAX_SIZE bytes right in the buffer, without a copy:
+  // form(room) writes them from `room` on and returns how many it wrote.
+  // Nothing is formed after a failed write.
+  template <std::size_t MAX_SIZE, typename Form>
+  void write_formed(Form&& form) {
+    if (failed_) return;
+    if (MAX_SIZE > buffer_.size()) {  // a buffer smaller than what is formed
+      std::array<char, MAX_SIZE> room;
+      const std::size_t size = form(room.data());
+      assert(size <= MAX_SIZE);
+      write(std::string_view(room.data(), size));
+      return;
+    }
+    if (MAX_SIZE > buffer_.size() - used_ && !flush()) return;
+    const std::size_t size = form(buffer_.data() + used_);
+    assert(size <= MAX_SIZE);
+    used_ += size;
   }
-  void commit(std::size_t size) { used_ += size; }
 
   // Writes what is buffered; false when this or any earlier write failed.
   bool flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -22,77 +23,26 @@ void store_name(SymbolEntry& slot, std::string_view name) {
   slot.has_name = true;
 }
 
-// Reads the listing lines into the table. The current slot is the last one:
-// a line marked Imp or Abs leaves it current, so that the next line is read
+// Reads the listing lines into slots. The current slot is the last one: a
+// line marked Imp or Abs leaves it current, so that the next line is read
 // over it, and what remains current at the end is the terminating slot.
-void read_listing(SymbolTable& table, host::TextReader& map) {
-  table.slots.assign(1, SymbolEntry{});
+std::vector<SymbolEntry> read_listing(host::TextReader& map) {
+  std::vector<SymbolEntry> slots(1);
   while (const std::optional<std::string_view> line = map.read_piece(MAP_PIECE)) {
     if (is_blank_line(*line)) break;
     const ListingLine listed = parse_listing_line(*line);
-    SymbolEntry& current = table.slots.back();
+    SymbolEntry& current = slots.back();
     if (listed.address) {
       current.segment = listed.address->segment;
       current.offset = listed.address->offset;
     }
     store_name(current, listed.word);
-    if (!is_dropped_marker(listed.word)) table.slots.emplace_back();
+    if (!is_dropped_marker(listed.word)) slots.emplace_back();
   }
-  SymbolEntry& terminating = table.slots.back();
+  SymbolEntry& terminating = slots.back();
   terminating.has_name = false;
   terminating.name_length = 0;
-}
-
-void build_bucket_index(SymbolTable& table) {
-  const std::vector<std::uint32_t>& keys = table.prefix_maximum;
-  table.lowest_key = keys.front();
-  const std::uint64_t range = std::uint64_t{keys.back()} - keys.front();
-  table.bucket_shift = 0;
-  while ((range >> table.bucket_shift) >= keys.size()) ++table.bucket_shift;
-  const std::size_t buckets = static_cast<std::size_t>(range >> table.bucket_shift) + 1;
-  table.bucket_start.resize(buckets + 1);
-  std::size_t slot = 0;
-  for (std::size_t bucket = 0; bucket <= buckets; ++bucket) {
-    const std::uint64_t first_key = table.lowest_key + (std::uint64_t{bucket} << table.bucket_shift);
-    while (slot < keys.size() && keys[slot] < first_key) ++slot;
-    table.bucket_start[bucket] = static_cast<std::uint32_t>(slot);
-  }
-}
-
-void build_lookup_index(SymbolTable& table) {
-  table.prefix_maximum.resize(table.slots.size());
-  std::uint32_t maximum = 0;
-  for (std::size_t i = 0; i < table.slots.size(); ++i) {
-    maximum = std::max(maximum, table.slots[i].key());
-    table.prefix_maximum[i] = maximum;
-  }
-  build_bucket_index(table);
-}
-
-// The index of the first of the first `count` slots whose address is
-// greater than the key; `count` when there is none. The answer lies between
-// the starts of the key's bucket and of the next, since prefix maxima only
-// grow: the slots before the first start are all lower, those from the
-// second on all greater.
-std::size_t first_greater(const SymbolTable& table, std::size_t count, std::uint32_t key) {
-  const std::uint32_t* keys = table.prefix_maximum.data();
-  if (count != table.prefix_maximum.size() || table.bucket_start.empty()) {
-    return static_cast<std::size_t>(std::upper_bound(keys, keys + count, key) - keys);
-  }
-  if (key < table.lowest_key) return 0;
-  const std::uint64_t bucket = std::uint64_t{key - table.lowest_key} >> table.bucket_shift;
-  if (bucket + 1 >= table.bucket_start.size()) return count;
-  // A bisection without branches on the keys, which random addresses would
-  // mispredict: the part left holds the answer, or the place right after it.
-  const std::uint32_t* part = keys + table.bucket_start[bucket];
-  std::size_t length = table.bucket_start[bucket + 1] - table.bucket_start[bucket];
-  if (length == 0) return static_cast<std::size_t>(part - keys);
-  while (length > 1) {
-    const std::size_t half = length / 2;
-    part = part[half] <= key ? part + half : part;
-    length -= half;
-  }
-  return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
+  return slots;
 }
 
 bool skip_to_listing(host::TextReader& map) {
@@ -108,21 +58,6 @@ std::uint16_t shifted_left(std::uint16_t value, std::uint16_t shift) {
 
 std::uint16_t shifted_right(std::uint16_t value, std::uint16_t shift) {
   return shift >= 16 ? 0 : static_cast<std::uint16_t>(value >> shift);
-}
-
-std::optional<std::size_t> find_anchor(SymbolTable& table, std::string_view anchor) {
-  if (table.anchor_name == anchor) return table.anchor_index;
-  table.anchor_name = std::string(anchor);
-  table.anchor_index.reset();
-  // The search ends at the terminating slot, which has no name.
-  const std::size_t stored = table.slots.empty() ? 0 : table.slots.size() - 1;
-  for (std::size_t i = 0; i < stored; ++i) {
-    if (table.slots[i].name_view() == anchor) {
-      table.anchor_index = i;
-      break;
-    }
-  }
-  return table.anchor_index;
 }
 
 constexpr std::string_view UPPER_DIGITS = "0123456789ABCDEF";
@@ -146,6 +81,110 @@ std::size_t write_hex(char* out, std::uint16_t value) {
 
 }  // namespace
 
+// The index answers "which is the first slot whose address exceeds this
+// one", which is what the scan from slot 0 asks, in O(log n), for any order
+// of the slots:
+// - prefix_maximum_[i] is the greatest key among slots 0..i. It never
+//   falls, and the first slot whose key exceeds a given one is the first
+//   whose prefix maximum does.
+// - bucket_start_ narrows the bisection: the keys from lowest_key_ (the
+//   lowest prefix maximum) on fall into buckets of 1 << bucket_shift_ keys,
+//   at most one bucket per slot, and bucket_start_[b] is the first slot whose
+//   prefix maximum reaches bucket b. It never falls either, and its last
+//   element is the number of slots.
+void SymbolTable::assign(std::vector<SymbolEntry> slots) {
+  *this = SymbolTable{};
+  slots_ = std::move(slots);
+  if (slots_.empty()) return;
+  prefix_maximum_.resize(slots_.size());
+  std::uint32_t maximum = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    maximum = std::max(maximum, slots_[i].key());
+    prefix_maximum_[i] = maximum;
+  }
+  lowest_key_ = prefix_maximum_.front();
+  const std::uint64_t range = std::uint64_t{prefix_maximum_.back()} - lowest_key_;
+  while ((range >> bucket_shift_) >= prefix_maximum_.size()) ++bucket_shift_;
+  const std::size_t buckets = static_cast<std::size_t>(range >> bucket_shift_) + 1;
+  bucket_start_.resize(buckets + 1);
+  std::size_t slot = 0;
+  for (std::size_t bucket = 0; bucket <= buckets; ++bucket) {
+    const std::uint64_t first_key = lowest_key_ + (std::uint64_t{bucket} << bucket_shift_);
+    while (slot < prefix_maximum_.size() && prefix_maximum_[slot] < first_key) ++slot;
+    bucket_start_[bucket] = static_cast<std::uint32_t>(slot);
+  }
+}
+
+// The index of the first slot whose address is greater than the key; the
+// number of slots when there is none. The answer lies between the starts of
+// the key's bucket and of the next, since prefix maxima only grow: the slots
+// before the first start are all lower, those from the second on all
+// greater.
+std::size_t SymbolTable::first_greater(std::uint32_t key) const {
+  assert(count_ == prefix_maximum_.size() && !bucket_start_.empty());
+  if (key < lowest_key_) return 0;
+  const std::uint64_t bucket = std::uint64_t{key - lowest_key_} >> bucket_shift_;
+  if (bucket + 1 >= bucket_start_.size()) return count_;
+  // A bisection without branches on the keys, which random addresses would
+  // mispredict: the part left holds the answer, or the place right after it.
+  const std::uint32_t* keys = prefix_maximum_.data();
+  const std::uint32_t* part = keys + bucket_start_[bucket];
+  std::size_t length = bucket_start_[bucket + 1] - bucket_start_[bucket];
+  if (length == 0) return static_cast<std::size_t>(part - keys);
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    part = part[half] <= key ? part + half : part;
+    length -= half;
+  }
+  return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
+}
+
+std::optional<std::size_t> SymbolTable::find_anchor(std::string_view anchor) {
+  if (anchor_name_ == anchor) return anchor_index_;
+  anchor_name_ = std::string(anchor);
+  anchor_index_.reset();
+  // The search ends at the terminating slot, which has no name.
+  const std::size_t stored = slots_.empty() ? 0 : slots_.size() - 1;
+  for (std::size_t i = 0; i < stored; ++i) {
+    if (slots_[i].name_view() == anchor) {
+      anchor_index_ = i;
+      break;
+    }
+  }
+  return anchor_index_;
+}
+
+std::size_t SymbolTable::calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor) {
+  shift_ = shift;
+  if (const std::optional<std::size_t> index = find_anchor(anchor)) {
+    base_ = static_cast<std::uint16_t>(address.selector - shifted_left(slots_[*index].segment, shift));
+  }
+  count_ = slots_.size();
+  return count_;
+}
+
+void SymbolTable::lookup(TraceAddress address, ResolvedText& text) const {
+  const std::uint16_t segment = shifted_right(static_cast<std::uint16_t>(address.selector - base_), shift_);
+  const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
+  const std::size_t index = count_ == 0 ? 0 : first_greater(key);
+  char* out = text.characters.data();
+  if (index == 0 || index == count_) {
+    write_hex4(out, segment);
+    out[4] = ':';
+    write_hex4(out + 5, address.offset);
+    text.length = 9;
+    return;
+  }
+  const SymbolEntry& symbol = slots_[index - 1];
+  // The whole name area is copied, which the text has room for; only
+  // name_length of it counts.
+  static_assert(RESOLVED_TEXT_ROOM >= sizeof(symbol.name) + 1 + 4);
+  std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
+  std::size_t length = symbol.name_length;
+  out[length++] = '+';
+  text.length = length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
+}
+
 bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
   host::TextReader map(std::move(file));
   free_symbols(table);
@@ -153,8 +192,7 @@ bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
   if (loaded) {
     map.read_piece(MAP_PIECE);  // the line under the header is thrown away
     try {
-      read_listing(table, map);
-      build_lookup_index(table);
+      table.assign(read_listing(map));
     } catch (const std::bad_alloc&) {
       loaded = false;  // a listing too large for memory loads nothing
     }
@@ -167,39 +205,12 @@ bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
 }
 
 std::size_t resolve_address(SymbolTable& table, TraceAddress address, std::uint16_t shift, std::string_view anchor) {
-  table.shift = shift;
-  if (const std::optional<std::size_t> index = find_anchor(table, anchor)) {
-    table.base = static_cast<std::uint16_t>(address.selector - shifted_left(table.slots[*index].segment, shift));
-  }
-  table.count = table.slots.size();
-  return table.count;
+  return table.calibrate(address, shift, anchor);
 }
 
 std::size_t resolve_address(const SymbolTable& table, TraceAddress address, ResolvedText& text) {
-  text.length = resolve_address(table, address, std::span<char, RESOLVED_TEXT_ROOM>(text.characters));
+  table.lookup(address, text);
   return text.length;
-}
-
-std::size_t resolve_address(const SymbolTable& table, TraceAddress address, std::span<char, RESOLVED_TEXT_ROOM> text) {
-  const std::uint16_t segment = shifted_right(static_cast<std::uint16_t>(address.selector - table.base), table.shift);
-  const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
-  const std::size_t count = std::min(table.count, table.prefix_maximum.size());
-  const std::size_t index = first_greater(table, count, key);
-  char* out = text.data();
-  if (index == 0 || index == count) {
-    write_hex4(out, segment);
-    out[4] = ':';
-    write_hex4(out + 5, address.offset);
-    return 9;
-  }
-  const SymbolEntry& symbol = table.slots[index - 1];
-  // The whole name area is copied, which the text has room for; only
-  // name_length of it counts.
-  static_assert(RESOLVED_TEXT_ROOM >= sizeof(symbol.name) + 1 + 4);
-  std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
-  std::size_t length = symbol.name_length;
-  out[length++] = '+';
-  return length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
 }
 
 void free_symbols(SymbolTable& table) { table = SymbolTable{}; }

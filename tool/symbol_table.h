@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,32 +36,6 @@ struct SymbolEntry {
   std::uint32_t key() const { return (std::uint32_t{segment} << 16) | offset; }
 };
 
-struct SymbolTable {
-  // The stored entries in listing order, then the terminating slot.
-  std::vector<SymbolEntry> slots;
-  // Slots a lookup examines, from slot 0 on; 0 until the first calibration.
-  std::size_t count = 0;
-  // selector = base + (segment << shift), in 16-bit arithmetic.
-  std::uint16_t base = 0;
-  std::uint16_t shift = 0;
-
-  // prefix_maximum[i] is the greatest key among slots 0..i. The first slot
-  // whose address exceeds a given one is the first whose prefix maximum does,
-  // so a bisection finds what the scan from slot 0 finds, sorted or not.
-  std::vector<std::uint32_t> prefix_maximum;
-  // A coarse index that narrows the bisection: the keys from the lowest
-  // prefix maximum on fall into buckets of 1 << bucket_shift keys, about one
-  // bucket per slot, and bucket_start[b] is the first slot whose prefix
-  // maximum reaches bucket b; the last element is the number of slots.
-  std::vector<std::uint32_t> bucket_start;
-  std::uint32_t lowest_key = 0;
-  unsigned bucket_shift = 0;
-  // The last anchor looked up, and the index of its entry, since every
-  // section of a trace calibrates on the same anchor.
-  std::optional<std::string> anchor_name;
-  std::optional<std::size_t> anchor_index;
-};
-
 // Text that a lookup writes: at most 12 name characters, "+" and four
 // hexadecimal digits, or the nine characters of SSSS:OOOO.
 constexpr std::size_t RESOLVED_TEXT_ROOM = 20;
@@ -70,6 +44,43 @@ struct ResolvedText {
   std::array<char, RESOLVED_TEXT_ROOM> characters{};
   std::size_t length = 0;
   std::string_view view() const { return {characters.data(), length}; }
+};
+
+class SymbolTable {
+ public:
+  // The stored entries in listing order, then the terminating slot.
+  const std::vector<SymbolEntry>& slots() const { return slots_; }
+  // Slots a lookup examines, from slot 0 on; 0 until the first calibration.
+  std::size_t count() const { return count_; }
+  // selector = base + (segment << shift), in 16-bit arithmetic.
+  std::uint16_t base() const { return base_; }
+  std::uint16_t shift() const { return shift_; }
+
+  // Takes the slots as loaded (the terminating slot last) and builds the
+  // lookup index over them; the calibration starts again from zero.
+  void assign(std::vector<SymbolEntry> slots);
+  std::size_t calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor);
+  void lookup(TraceAddress address, ResolvedText& text) const;
+
+ private:
+  std::size_t first_greater(std::uint32_t key) const;
+  std::optional<std::size_t> find_anchor(std::string_view anchor);
+
+  std::vector<SymbolEntry> slots_;
+  std::size_t count_ = 0;
+  std::uint16_t base_ = 0;
+  std::uint16_t shift_ = 0;
+
+  // The lookup index, built by assign() and read only by lookup(); see
+  // there for what it holds.
+  std::vector<std::uint32_t> prefix_maximum_;
+  std::vector<std::uint32_t> bucket_start_;
+  std::uint32_t lowest_key_ = 0;
+  unsigned bucket_shift_ = 0;
+  // The last anchor looked up, and the index of its entry, since every
+  // section of a trace calibrates on the same anchor.
+  std::optional<std::string> anchor_name_;
+  std::optional<std::size_t> anchor_index_;
 };
 
 // Loads the listing from a map file that is already open. False when it has
@@ -86,9 +97,6 @@ std::size_t resolve_address(SymbolTable& table, TraceAddress address, std::uint1
 // form "%04X:%04X" of the translated segment and the offset. Returns the
 // number of characters written.
 std::size_t resolve_address(const SymbolTable& table, TraceAddress address, ResolvedText& text);
-// The same into room of that size anywhere (a rewritten frame line); the
-// characters past the count returned may be overwritten too.
-std::size_t resolve_address(const SymbolTable& table, TraceAddress address, std::span<char, RESOLVED_TEXT_ROOM> text);
 
 // Empties the table.
 void free_symbols(SymbolTable& table);

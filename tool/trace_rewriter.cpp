@@ -1,6 +1,7 @@
 #include "tool/trace_rewriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "host/text_reader.h"
@@ -17,16 +18,35 @@ constexpr std::string_view LINE_END = "\r\n";
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
 
-// An end line closes a section: it is empty or begins with a space.
-bool is_end_line(std::string_view text, bool line_end) {
-  return text.empty() ? line_end : text.front() == '\n' || text.front() == ' ';
-}
+// An end line closes a section: it is empty (only its LF) or begins with a
+// space.
+bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
 
 // The text of a line as the file holds it, without its CR LF or LF.
 std::string_view line_text(std::string_view line) {
   line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
+}
+
+// Forms the rewritten frame line at `out`, which has room for a
+// RewrittenFrame, and returns its length. Copies of fixed length are cheaper
+// than exact ones, so the first word's column and the resolved text are
+// written whole and then partly overwritten.
+std::size_t form_frame(const SymbolTable& table, const FrameLine& frame, char* out) {
+  assert(!frame.first_word.empty() && frame.first_word.size() <= FIRST_WORD_WIDTH);
+  assert(frame.third_word.size() < TRACE_PIECE);
+  std::memset(out, ' ', FIRST_WORD_WIDTH);
+  std::size_t length = FIRST_WORD_WIDTH - frame.first_word.size();
+  for (const char c : frame.first_word) out[length++] = c;
+  out[length++] = ' ';
+  ResolvedText resolved;
+  resolve_address(table, frame.address, resolved);
+  std::memcpy(out + length, resolved.characters.data(), RESOLVED_TEXT_ROOM);
+  length += resolved.length;
+  out[length++] = ' ';
+  if (!frame.third_word.empty()) std::memcpy(out + length, frame.third_word.data(), frame.third_word.size());
+  return length + frame.third_word.size();
 }
 
 }  // namespace
@@ -42,42 +62,7 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
 }
 
 std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer) {
-  return {buffer.data(), rewrite_frame(table, frame, std::span<char, sizeof(RewrittenFrame)>(buffer))};
-}
-
-std::size_t rewrite_frame(const SymbolTable& table, const FrameLine& frame,
-                          std::span<char, sizeof(RewrittenFrame)> buffer) {
-  static_assert(sizeof(RewrittenFrame) >= FIRST_WORD_WIDTH + 2 + sizeof(ResolvedText::characters) + TRACE_PIECE);
-  char* out = buffer.data();
-  std::size_t length = 0;
-  const auto append = [&](std::string_view text) {
-    const std::size_t taken = std::min(text.size(), buffer.size() - length);
-    if (taken > 0) std::memcpy(out + length, text.data(), taken);
-    length += taken;
-  };
-  if (frame.first_word.size() <= FIRST_WORD_WIDTH) {
-    // The word right-aligned in its column; short copies of fixed length.
-    std::memset(out, ' ', FIRST_WORD_WIDTH);
-    length = FIRST_WORD_WIDTH - frame.first_word.size();
-    for (const char c : frame.first_word) out[length++] = c;
-  } else {
-    append(frame.first_word);
-  }
-  const auto append_space = [&] {
-    if (length < buffer.size()) out[length++] = ' ';
-  };
-  append_space();
-  if (buffer.size() - length >= RESOLVED_TEXT_ROOM) {
-    length +=
-        resolve_address(table, frame.address, std::span<char, RESOLVED_TEXT_ROOM>(out + length, RESOLVED_TEXT_ROOM));
-  } else {
-    ResolvedText resolved;
-    resolve_address(table, frame.address, resolved);
-    append(resolved.view());
-  }
-  append_space();
-  append(frame.third_word);
-  return length;
+  return {buffer.data(), form_frame(table, frame, buffer.data())};
 }
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
@@ -170,18 +155,13 @@ void TraceRewriter::write_frame(std::string_view text) {
     section_calibrated_ = true;
   }
   // A rewritten frame holds no LF (its words end at white space), so it
-  // goes out as it is, followed by the line end: formed right in the
-  // output's buffer where that has the room.
-  if (char* out = output_.reserve(sizeof(RewrittenFrame) + LINE_END.size())) {
-    const std::size_t length =
-        rewrite_frame(table_, *frame, std::span<char, sizeof(RewrittenFrame)>(out, sizeof(RewrittenFrame)));
+  // goes out as it is, followed by the line end, formed right in the
+  // output's buffer.
+  output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
+    const std::size_t length = form_frame(table_, *frame, out);
     std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-    output_.commit(length + LINE_END.size());
-    return;
-  }
-  RewrittenFrame buffer;
-  output_.write(rewrite_frame(table_, *frame, buffer));
-  output_.write(LINE_END);
+    return length + LINE_END.size();
+  });
 }
 
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table) {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "host/host.h"
@@ -26,10 +25,6 @@ using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedTe
 
 // Forms the rewritten frame line, without a line end, in `buffer`.
 std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer);
-// The same in room of that size anywhere (the output's own buffer); returns
-// the length.
-std::size_t rewrite_frame(const SymbolTable& table, const FrameLine& frame,
-                          std::span<char, sizeof(RewrittenFrame)> buffer);
 
 // The pass as a state machine fed one piece at a time.
 class TraceRewriter {

@@ -33,8 +33,7 @@ std::string lookup(const SymbolTable& table, std::uint16_t selector, std::uint16
 
 // Makes selector N stand for segment N: base 0, shift 0 after a calibration.
 SymbolTable& identity_calibrated(SymbolTable& table) {
-  tool::resolve_address(table, TraceAddress{}, 1, "no such anchor");
-  table.shift = 0;
+  tool::resolve_address(table, TraceAddress{}, 0, "no such anchor");
   return table;
 }
 
@@ -44,10 +43,10 @@ TEST(LoadMap, ReadsTheListingBetweenItsHeaderAndTheBlankLine) {
       " 0001:0040  NEXT\r\n"
       "\r\n"
       " 0001:0050  AFTER_BLANK\r\n");
-  ASSERT_EQ(table.slots.size(), 3u);
-  EXPECT_EQ(table.slots[0].name_view(), "START");
-  EXPECT_EQ(table.slots[1].name_view(), "NEXT");
-  EXPECT_FALSE(table.slots[2].has_name);
+  ASSERT_EQ(table.slots().size(), 3u);
+  EXPECT_EQ(table.slots()[0].name_view(), "START");
+  EXPECT_EQ(table.slots()[1].name_view(), "NEXT");
+  EXPECT_FALSE(table.slots()[2].has_name);
   identity_calibrated(table);
   EXPECT_EQ(lookup(table, 1, 0x2A), "START+1a");
   EXPECT_EQ(lookup(table, 1, 0x10), "START+0");
@@ -63,10 +62,10 @@ TEST(LoadMap, DropsImpAndAbsLinesAndReusesTheirSlot) {
       " 0001:0020  Imp  KVSYS_WRITE\r\n"
       " 0001:0030  Impish\r\n"
       " 0001:0040  LAST\r\n");
-  ASSERT_EQ(table.slots.size(), 4u);
-  EXPECT_EQ(table.slots[0].name_view(), "FIRST");
-  EXPECT_EQ(table.slots[1].name_view(), "Impish");
-  EXPECT_EQ(table.slots[1].offset, 0x30);
+  ASSERT_EQ(table.slots().size(), 4u);
+  EXPECT_EQ(table.slots()[0].name_view(), "FIRST");
+  EXPECT_EQ(table.slots()[1].name_view(), "Impish");
+  EXPECT_EQ(table.slots()[1].offset, 0x30);
 }
 
 TEST(LoadMap, TheTerminatingSlotKeepsADroppedLastLinesAddress) {
@@ -94,21 +93,21 @@ TEST(LoadMap, LinesWithoutAWordOrWithoutAnAddress) {
       " 0003:0000  Abs  X\r\n"
       " REUSED\r\n"  // named, at the dropped line's address
       " 0004:0000  END\r\n");
-  ASSERT_EQ(table.slots.size(), 6u);
-  EXPECT_EQ(table.slots[2].name_view(), "NOADDRESS");
-  EXPECT_EQ(table.slots[2].key(), 0u);
-  EXPECT_EQ(table.slots[3].name_view(), "REUSED");
-  EXPECT_EQ(table.slots[3].key(), 0x00030000u);
+  ASSERT_EQ(table.slots().size(), 6u);
+  EXPECT_EQ(table.slots()[2].name_view(), "NOADDRESS");
+  EXPECT_EQ(table.slots()[2].key(), 0u);
+  EXPECT_EQ(table.slots()[3].name_view(), "REUSED");
+  EXPECT_EQ(table.slots()[3].key(), 0x00030000u);
   identity_calibrated(table);
   EXPECT_EQ(lookup(table, 2, 0x15), "+5");
 }
 
 TEST(LoadMap, ListingsThatEndEarlyLoad) {
-  EXPECT_EQ(load("").slots.size(), 1u);
-  EXPECT_EQ(load("\r\n 0001:0000  NEVER\r\n").slots.size(), 1u);
+  EXPECT_EQ(load("").slots().size(), 1u);
+  EXPECT_EQ(load("\r\n 0001:0000  NEVER\r\n").slots().size(), 1u);
   SymbolTable at_end;
   EXPECT_TRUE(tool::load_map_from(at_end, std::make_unique<MemoryFile>("  Address         Publics by Value")));
-  EXPECT_EQ(load(" 0001:0000  A\r\n 0001:0010  B").slots.size(), 3u);
+  EXPECT_EQ(load(" 0001:0000  A\r\n 0001:0010  B").slots().size(), 3u);
   SymbolTable empty_listing = load("");
   identity_calibrated(empty_listing);
   EXPECT_EQ(lookup(empty_listing, 1, 2), "0001:0002");
@@ -121,7 +120,7 @@ TEST(LoadMap, FailsWithoutAListingOrOnAReadError) {
   auto failing = std::make_unique<MemoryFile>("  Address  Publics by Value\r\n\r\n 0001:0000  A\r\n 0001:0010  B\r\n");
   failing->fail_reads_after(40);
   EXPECT_FALSE(tool::load_map_from(table, std::move(failing)));
-  EXPECT_TRUE(table.slots.empty());
+  EXPECT_TRUE(table.slots().empty());
 }
 
 TEST(LoadMap, AHeaderSplitAcrossPiecesIsNotFound) {
@@ -138,7 +137,7 @@ TEST(LoadMap, GrowsPastTheOldLimitOfSlots) {
     listing += line;
   }
   SymbolTable table = load(listing);
-  EXPECT_EQ(table.slots.size(), 7001u);
+  EXPECT_EQ(table.slots().size(), 7001u);
   identity_calibrated(table);
   EXPECT_EQ(lookup(table, 7, 998 * 16 + 3), "S6998+3");
 }
@@ -147,8 +146,8 @@ TEST(ResolveAddress, CalibrationFindsTheBaseWithSixteenBitArithmetic) {
   SymbolTable table = load(
       " 0001:0000  A\r\n 0005:0120  _sdtcs\r\n 0008:0000  H\r\n 0009:0000  I\r\n 1FFF:0000  J\r\n 2000:0000  K\r\n");
   EXPECT_EQ(tool::resolve_address(table, TraceAddress{0x2F, 0x9999}, 3, "_sdtcs"), 7u);
-  EXPECT_EQ(table.base, 7);
-  EXPECT_EQ(table.shift, 3);
+  EXPECT_EQ(table.base(), 7);
+  EXPECT_EQ(table.shift(), 3);
   EXPECT_EQ(lookup(table, 0x47, 0x10), "H+10");
   EXPECT_EQ(lookup(table, 0x2F, 0x0120), "_sdtcs+0");
   EXPECT_EQ(lookup(table, 0x03, 0x0001), "J+1") << "selector 3 wraps below base 7 to segment 1FFF";
@@ -157,12 +156,13 @@ TEST(ResolveAddress, CalibrationFindsTheBaseWithSixteenBitArithmetic) {
 TEST(ResolveAddress, AnAnchorNotFoundKeepsTheBase) {
   SymbolTable table = load(" 0001:0000  A\r\n 0005:0000  B\r\n 0006:0000  C\r\n");
   tool::resolve_address(table, TraceAddress{0x2F, 0}, 3, "_sdtcs");
-  EXPECT_EQ(table.base, 0);
+  EXPECT_EQ(table.base(), 0);
   EXPECT_EQ(lookup(table, 0x2F, 4), "B+4");
-  table.base = 0x10;
+  tool::resolve_address(table, TraceAddress{0x18, 0}, 3, "A");
+  EXPECT_EQ(table.base(), 0x10);
   tool::resolve_address(table, TraceAddress{0x2F, 0}, 2, "_sdtcs");
-  EXPECT_EQ(table.base, 0x10);
-  EXPECT_EQ(table.shift, 2);
+  EXPECT_EQ(table.base(), 0x10);
+  EXPECT_EQ(table.shift(), 2);
 }
 
 TEST(ResolveAddress, BeforeAnyCalibrationEveryAddressIsRaw) {
@@ -179,12 +179,13 @@ TEST(ResolveAddress, DistancesComeFromTheOffsetsAloneAndTheLastOfEqualAddressesW
 
 // The bisection must give what the scan from slot 0 gives on any table.
 std::string scan_from_slot_zero(const SymbolTable& table, TraceAddress address) {
-  const std::uint16_t segment = static_cast<std::uint16_t>((address.selector - table.base) & 0xFFFF) >> table.shift;
+  const std::uint16_t difference = static_cast<std::uint16_t>(address.selector - table.base());
+  const auto segment = static_cast<std::uint16_t>(difference >> table.shift());
   const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
-  for (std::size_t i = 0; i < table.count; ++i) {
-    if (table.slots[i].key() > key) {
+  for (std::size_t i = 0; i < table.count(); ++i) {
+    if (table.slots()[i].key() > key) {
       if (i == 0) break;
-      const auto& entry = table.slots[i - 1];
+      const auto& entry = table.slots()[i - 1];
       char distance[8];
       std::snprintf(distance, sizeof distance, "+%x", static_cast<unsigned>((address.offset - entry.offset) & 0xFFFF));
       return std::string(entry.name_view()) + distance;
@@ -224,7 +225,7 @@ TEST(ResolveAddress, BisectionMatchesTheScanOnRandomTables) {
       TraceAddress address{static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random() % 0x200)};
       if (probe % 4 == 0 && entries > 0) {
         const std::uint32_t key = keys[static_cast<std::size_t>(probe) % keys.size()];
-        address = TraceAddress{static_cast<std::uint16_t>(table.base + ((key >> 16) << table.shift)),
+        address = TraceAddress{static_cast<std::uint16_t>(table.base() + ((key >> 16) << table.shift())),
                                static_cast<std::uint16_t>(key)};
       }
       ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))
@@ -275,8 +276,8 @@ TEST(FreeSymbols, EmptiesTheTable) {
   SymbolTable table = load(" 0001:0000  A\r\n");
   tool::resolve_address(table, TraceAddress{}, 3, "A");
   tool::free_symbols(table);
-  EXPECT_TRUE(table.slots.empty());
-  EXPECT_EQ(table.count, 0u);
+  EXPECT_TRUE(table.slots().empty());
+  EXPECT_EQ(table.count(), 0u);
   EXPECT_EQ(lookup(table, 1, 1), "0001:0001");
 }
 

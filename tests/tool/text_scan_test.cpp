@@ -1,0 +1,46 @@
+#include "tool/text_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The screening scanners against plain loops, on texts of every length
+// around their block sizes and with the sought bytes at every place.
+TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
+  const std::string_view pattern = "Call Stack Trace";
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, '.');
+      for (char& c : text) c = "Ce .lS"[random() % 6];
+      for (int copies = round % 3; copies > 0 && length >= pattern.size(); --copies) {
+        text.replace(random() % (length - pattern.size() + 1), pattern.size(), pattern);
+      }
+      if (round % 5 == 4 && length >= pattern.size()) text.replace(length - pattern.size(), pattern.size(), pattern);
+      ASSERT_EQ(tool::find_text(text, pattern), text.find(pattern)) << "length " << length << " round " << round;
+    }
+  }
+}
+
+TEST(TextScan, FindBareLineFeedSkipsCrLfPairs) {
+  const auto bare_by_loop = [](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return i;
+    }
+    return std::string_view::npos;
+  };
+  std::mt19937 random(8);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, 'x');
+      for (char& c : text) c = random() % 4 == 0 ? '\r' : (random() % (round + 2) == 0 ? '\n' : 'x');
+      ASSERT_EQ(tool::find_bare_line_feed(text), bare_by_loop(text)) << "length " << length << " round " << round;
+    }
+  }
+}
+
+}  // namespace

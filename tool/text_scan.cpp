@@ -1,0 +1,108 @@
+#include "tool/text_scan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TRACESYM_HAS_SSE2 1
+#endif
+
+namespace tool {
+
+#ifdef TRACESYM_HAS_SSE2
+namespace sse2 {
+namespace {
+
+constexpr std::size_t LANES = 16;
+
+__m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+std::uint64_t mask(__m128i bytes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)); }
+
+// One bit for each of the 16 places from `at` on that holds `first` and,
+// `distance` places further on, `last`.
+std::uint64_t pair_places(const char* at, std::size_t distance, __m128i first, __m128i last) {
+  return mask(_mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + distance), last)));
+}
+
+// One bit for each of the 16 places from `at` on that holds an LF with no CR
+// right before it.
+std::uint64_t bare_line_feeds(const char* at) {
+  return mask(_mm_andnot_si128(_mm_cmpeq_epi8(load(at - 1), _mm_set1_epi8('\r')),
+                               _mm_cmpeq_epi8(load(at), _mm_set1_epi8('\n'))));
+}
+
+}  // namespace
+}  // namespace sse2
+#endif
+
+// The first place where `pattern` occurs in `text`, or npos. Every line of a
+// trace is searched for the section header, and free text in whole buffers,
+// so where the processor allows, 64 or 16 starting places at a time are
+// screened on the pattern's first and last characters, and only those that
+// pass are compared in full.
+std::size_t find_text(std::string_view text, std::string_view pattern) {
+#ifdef TRACESYM_HAS_SSE2
+  using sse2::LANES;
+  if (pattern.size() >= 2 && text.size() >= pattern.size() + LANES - 1) {
+    const std::size_t last = pattern.size() - 1;
+    const std::size_t final_block = text.size() - last - LANES;
+    const __m128i first_char = _mm_set1_epi8(pattern.front());
+    const __m128i last_char = _mm_set1_epi8(pattern.back());
+    const auto first_match = [&](std::size_t at, std::uint64_t hits) {
+      for (; hits != 0; hits &= hits - 1) {
+        const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(hits));
+        if (std::memcmp(text.data() + start + 1, pattern.data() + 1, last - 1) == 0) return start;
+      }
+      return std::string_view::npos;
+    };
+    std::size_t at = 0;
+    for (; at + 4 * LANES <= final_block; at += 4 * LANES) {
+      const char* p = text.data() + at;
+      const std::uint64_t hits = sse2::pair_places(p, last, first_char, last_char) |
+                                 sse2::pair_places(p + LANES, last, first_char, last_char) << 16 |
+                                 sse2::pair_places(p + 2 * LANES, last, first_char, last_char) << 32 |
+                                 sse2::pair_places(p + 3 * LANES, last, first_char, last_char) << 48;
+      if (hits == 0) continue;
+      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
+    }
+    // The final block may overlap the one before it, so that no place is
+    // left over; places seen twice hold no match.
+    for (;; at = std::min(at + LANES, final_block)) {
+      const std::uint64_t hits = sse2::pair_places(text.data() + at, last, first_char, last_char);
+      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
+      if (at == final_block) return std::string_view::npos;
+    }
+  }
+#endif
+  return text.find(pattern);
+}
+
+// The first LF in `text` that does not end a CR LF pair, or npos. An LF at
+// the very start counts as one.
+std::size_t find_bare_line_feed(std::string_view text) {
+  if (text.empty()) return std::string_view::npos;
+  if (text.front() == '\n') return 0;
+  std::size_t at = 1;
+#ifdef TRACESYM_HAS_SSE2
+  using sse2::LANES;
+  for (; at + 4 * LANES <= text.size(); at += 4 * LANES) {
+    const char* p = text.data() + at;
+    const std::uint64_t bare = sse2::bare_line_feeds(p) | sse2::bare_line_feeds(p + LANES) << 16 |
+                               sse2::bare_line_feeds(p + 2 * LANES) << 32 | sse2::bare_line_feeds(p + 3 * LANES) << 48;
+    if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
+  }
+  for (; at + LANES <= text.size(); at += LANES) {
+    const std::uint64_t bare = sse2::bare_line_feeds(text.data() + at);
+    if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
+  }
+#endif
+  for (std::size_t lf = text.find('\n', at); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    if (text[lf - 1] != '\r') return lf;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace tool
