@@ -1,14 +1,11 @@
 # Compiler settings shared by every target of the project: each target links
-# tracesym_settings instead of setting flags of its own.
-# Warnings are errors in continuous integration (CI=true), so that the README's
-# build command is exactly what CI runs.
-if("$ENV{CI}" STREQUAL "true")
-  set(warnings_as_errors_default ON)
-else()
-  set(warnings_as_errors_default OFF)
-endif()
-option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${warnings_as_errors_default})
+# tracesym_settings instead of setting flags of its own. Every option has a
+# plain default; the presets in CMakePresets.json, and so CI, set each one
+# explicitly, so that a build tree never depends on the environment of the
+# shell that first configured it.
+option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(TRACESYM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TRACESYM_FUZZ "Build with libFuzzer's coverage instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
 
 add_library(tracesym_settings INTERFACE)
 target_compile_features(tracesym_settings INTERFACE cxx_std_20)
@@ -30,4 +27,17 @@ if(TRACESYM_SANITIZE)
   set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(tracesym_settings INTERFACE ${sanitizer_flags})
   target_link_options(tracesym_settings INTERFACE ${sanitizer_flags})
+endif()
+
+# Every library is instrumented, so that a finding anywhere below a fuzz
+# target stops it; only the fuzz targets themselves link libFuzzer's main.
+if(TRACESYM_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR
+      "TRACESYM_FUZZ needs clang (libFuzzer); the C++ compiler is ${CMAKE_CXX_COMPILER_ID}. "
+      "Configure with CXX=clang++ or the fuzz preset.")
+  endif()
+  target_compile_options(tracesym_settings INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tracesym_settings INTERFACE -fsanitize=address,undefined)
 endif()

@@ -1,1 +1,0 @@
-target_sources(tracesym_tool PRIVATE ${CMAKE_CURRENT_LIST_DIR}/stack_walk.cpp)
