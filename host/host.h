@@ -53,6 +53,14 @@ class File {
   // The file's identity, when the host can tell it.
   virtual std::optional<FileIdentity> identity() const = 0;
 
+  // Whether it is an ordinary file on a disk (not a terminal, pipe or
+  // device); a file the host cannot tell about counts as one.
+  virtual bool is_regular_file() const { return true; }
+
+  // The host's error number of the last read or write that failed; 0 when
+  // none failed or the host cannot tell.
+  virtual int last_error() const { return 0; }
+
   // Closes the file: 0, or the host's error number.
   virtual int close() = 0;
 };
@@ -79,6 +87,10 @@ class Host {
 
   // Standard output. Closing it is the process's business, not the caller's.
   virtual File& standard_output() = 0;
+
+  // Standard input, to be read like a file that was opened; closing it
+  // leaves the process's standard input open.
+  virtual std::unique_ptr<File> open_standard_input() = 0;
 
   // The environment string NAME=value at index (0 first) in the order in
   // which the C library holds them; nothing past the last one.

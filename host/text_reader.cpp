@@ -62,6 +62,7 @@ void TextReader::read_more() {
   const std::optional<std::size_t> count = file_->read(std::span<char>(buffer_.data() + end_, buffer_.size() - end_));
   if (!count) {
     failed_ = true;
+    error_ = file_->last_error();
     source_done_ = true;
     return;
   }

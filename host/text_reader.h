@@ -38,6 +38,8 @@ class TextReader {
   }
 
   bool failed() const { return failed_; }
+  // The host's error number of the read that failed; 0 when unknown.
+  int error() const { return error_; }
 
   // Closes the file: 0, or the host's error number. Reading ends.
   int close();
@@ -52,6 +54,7 @@ class TextReader {
   std::size_t end_ = 0;    // one past the last byte read (and kept)
   bool source_done_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace host

@@ -8,6 +8,13 @@ bool is_output_option(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' && (argument[1] == 'o' || argument[1] == 'O');
 }
 
+Request request_of(std::span<const std::string_view> arguments) {
+  if (arguments.size() != 1) return Request::NONE;
+  if (arguments[0] == "--help") return Request::HELP;
+  if (arguments[0] == "--version") return Request::VERSION;
+  return Request::NONE;
+}
+
 }  // namespace
 
 CommandLine scan_command_line(std::span<const std::string_view> arguments) {
@@ -21,6 +28,7 @@ CommandLine scan_command_line(std::span<const std::string_view> arguments) {
   while (i < last) {
     const std::string_view argument = arguments[i];
     if (!is_output_option(argument)) {
+      if (argument == "-v") command.verbose = true;
       ++i;
     } else if (argument.size() > 2) {
       command.output_path = argument.substr(2);
@@ -36,6 +44,8 @@ CommandLine scan_command_line(std::span<const std::string_view> arguments) {
     }
   }
   if (i == last) command.trace_path = arguments[last];
+  command.output_took_trace = i > last;
+  command.request = request_of(arguments);
   return command;
 }
 

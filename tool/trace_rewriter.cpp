@@ -185,6 +185,7 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
   RewriteOutcome outcome;
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();
+  outcome.read_error = reader.error();
   reader.close();
   return outcome;
 }

@@ -56,6 +56,7 @@ class TraceRewriter {
 
 struct RewriteOutcome {
   bool read_failed = false;
+  int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
 };
 

@@ -32,7 +32,10 @@ class PosixFile final : public File {
     for (;;) {
       const ssize_t count = ::read(descriptor_, buffer.data(), buffer.size());
       if (count >= 0) return static_cast<std::size_t>(count);
-      if (errno != EINTR) return std::nullopt;
+      if (errno != EINTR) {
+        last_error_ = errno;
+        return std::nullopt;
+      }
     }
   }
 
@@ -40,7 +43,10 @@ class PosixFile final : public File {
     while (!bytes.empty()) {
       const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
       if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return false;
+      if (count <= 0) {
+        last_error_ = count < 0 ? errno : EIO;
+        return false;
+      }
       bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
     return true;
@@ -52,8 +58,17 @@ class PosixFile final : public File {
     // A new, empty file needs no cut; on some file systems the cut alone
     // makes the close wait for the whole file to be written back.
     if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
-    return ::ftruncate(descriptor_, 0) == 0;
+    if (::ftruncate(descriptor_, 0) == 0) return true;
+    last_error_ = errno;
+    return false;
   }
+
+  bool is_regular_file() const override {
+    struct stat info {};
+    return ::fstat(descriptor_, &info) != 0 || S_ISREG(info.st_mode);
+  }
+
+  int last_error() const override { return last_error_; }
 
   std::optional<FileIdentity> identity() const override {
     struct stat info {};
@@ -71,6 +86,7 @@ class PosixFile final : public File {
  private:
   int descriptor_;
   bool owned_;
+  int last_error_ = 0;
 };
 
 bool is_directory(int descriptor) {
@@ -144,6 +160,8 @@ class PosixHost final : public Host {
   }
 
   File& standard_output() override { return standard_output_; }
+
+  std::unique_ptr<File> open_standard_input() override { return std::make_unique<PosixFile>(STDIN_FILENO, false); }
 
   std::optional<std::string_view> environment_string(std::size_t index) override {
     return environment_.string_at(environ, index);

@@ -23,7 +23,7 @@ namespace {
 // counts are 32-bit.
 constexpr std::size_t MAX_TRANSFER = std::size_t{1} << 30;
 
-int last_error() {
+int system_error_number() {
   const DWORD error = ::GetLastError();
   return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
@@ -41,6 +41,7 @@ class WindowsFile final : public File {
     if (::ReadFile(handle_, buffer.data(), wanted, &count, nullptr)) return count;
     // The writer of a pipe closing its end is the end of the file.
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    last_error_ = system_error_number();
     return std::nullopt;
   }
 
@@ -48,7 +49,10 @@ class WindowsFile final : public File {
     while (!bytes.empty()) {
       DWORD count = 0;
       const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), MAX_TRANSFER));
-      if (!::WriteFile(handle_, bytes.data(), wanted, &count, nullptr) || count == 0) return false;
+      if (!::WriteFile(handle_, bytes.data(), wanted, &count, nullptr) || count == 0) {
+        last_error_ = system_error_number();
+        return false;
+      }
       bytes = bytes.subspan(count);
     }
     return true;
@@ -56,8 +60,14 @@ class WindowsFile final : public File {
 
   bool truncate() override {
     if (::GetFileType(handle_) != FILE_TYPE_DISK) return true;
-    return ::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle_);
+    if (::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle_)) return true;
+    last_error_ = system_error_number();
+    return false;
   }
+
+  bool is_regular_file() const override { return ::GetFileType(handle_) == FILE_TYPE_DISK; }
+
+  int last_error() const override { return last_error_; }
 
   std::optional<FileIdentity> identity() const override {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -70,12 +80,13 @@ class WindowsFile final : public File {
     if (handle_ == INVALID_HANDLE_VALUE || !owned_) return 0;
     const bool closed = ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    return closed ? 0 : last_error();
+    return closed ? 0 : system_error_number();
   }
 
  private:
   HANDLE handle_;
   bool owned_;
+  int last_error_ = 0;
 };
 
 std::wstring to_wide(std::string_view text) {
@@ -113,7 +124,7 @@ int open_handle(std::string_view path, DWORD access, DWORD disposition, HANDLE& 
   const std::wstring native = openable_form(to_wide(path));
   handle = ::CreateFileW(native.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return handle == INVALID_HANDLE_VALUE ? last_error() : 0;
+  return handle == INVALID_HANDLE_VALUE ? system_error_number() : 0;
 }
 
 // The C runtime's standard streams carry the program's messages; in text mode
@@ -147,6 +158,10 @@ class WindowsHost final : public Host {
   }
 
   File& standard_output() override { return standard_output_; }
+
+  std::unique_ptr<File> open_standard_input() override {
+    return std::make_unique<WindowsFile>(::GetStdHandle(STD_INPUT_HANDLE), false);
+  }
 
   std::optional<std::string_view> environment_string(std::size_t index) override {
     return environment_.string_at(_environ, index);

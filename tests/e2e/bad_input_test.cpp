@@ -176,7 +176,7 @@ class BadInput : public ::testing::Test {
   void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
     EXPECT_EQ(result.status, status);
     EXPECT_EQ(result.standard_output, out);
-    EXPECT_EQ(result.standard_error, err);
+    EXPECT_EQ(testing_support::messages_on_standard_error(result), err);
   }
 
   // Runs with -o out over an existing output file; a failed run must leave

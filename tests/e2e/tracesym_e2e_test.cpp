@@ -25,7 +25,7 @@ const std::string& REWRITTEN = testing_support::SMALL_TRACE_REWRITTEN;
 void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
   EXPECT_EQ(result.status, status);
   EXPECT_EQ(result.standard_output, out);
-  EXPECT_EQ(result.standard_error, err);
+  EXPECT_EQ(testing_support::messages_on_standard_error(result), err);
 }
 
 class Tracesym : public ::testing::Test {
@@ -146,7 +146,7 @@ TEST_F(Tracesym, WriteFailuresAreReported) {
   closed.close_standard_output = true;
   const ProcessResult result = dir.run_request(closed);
   EXPECT_EQ(result.status, 8);
-  EXPECT_EQ(result.standard_error, CANNOT_WRITE);
+  EXPECT_EQ(testing_support::messages_on_standard_error(result), CANNOT_WRITE);
 }
 
 TEST_F(Tracesym, ArgumentsOfAnyLength) {

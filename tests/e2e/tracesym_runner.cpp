@@ -1,5 +1,7 @@
 #include "tests/e2e/tracesym_runner.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 ProcessResult TracesymRun::run(std::vector<std::string> arguments, std::vector<std::string> environment) const {
@@ -13,6 +15,17 @@ ProcessResult TracesymRun::run_request(ProcessRequest request) const {
   request.program = TRACESYM_BINARY;
   if (request.directory.empty()) request.directory = path();
   return run_process(request);
+}
+
+std::string without_explanation(const std::string& standard_error) {
+  std::string kept;
+  for (std::size_t start = 0; start < standard_error.size();) {
+    const std::size_t end = std::min(standard_error.find('\n', start), standard_error.size() - 1) + 1;
+    const std::string_view line(standard_error.data() + start, end - start);
+    if (!line.starts_with("tracesym: ")) kept += line;
+    start = end;
+  }
+  return kept;
 }
 
 std::filesystem::path examples_directory() { return TRACESYM_EXAMPLES; }

@@ -10,6 +10,16 @@
 
 namespace testing_support {
 
+// Standard error with the lines that explain a failure left out: those that
+// begin "tracesym: ", which the tests of the explanations check exactly.
+std::string without_explanation(const std::string& standard_error);
+
+// Standard error as the fixed messages alone would leave it: exact on a
+// successful run, without the explanations on a failed one.
+inline std::string messages_on_standard_error(const ProcessResult& result) {
+  return result.status == 0 ? result.standard_error : without_explanation(result.standard_error);
+}
+
 class TracesymRun : public TempDir {
  public:
   // Runs tracesym with these arguments in the directory, with exactly the

@@ -81,6 +81,9 @@ class FakeHost final : public host::Host {
   host::DosPathOpen open_dos_path(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }
   MemoryFile& standard_output_file() { return standard_output_; }
+  std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(standard_input_); }
+  // What standard input holds.
+  void set_standard_input(std::string bytes) { standard_input_ = std::move(bytes); }
   std::optional<std::string_view> environment_string(std::size_t index) override;
   int current_drive() override { return drive_; }
 
@@ -96,6 +99,7 @@ class FakeHost final : public host::Host {
   std::vector<OpenAttempt> attempts_;
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
   MemoryFile standard_output_;
+  std::string standard_input_;
 };
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct ProcessRequest {
   std::filesystem::path directory;             // working directory; empty for the current one
   bool close_standard_output = false;          // start the child with standard output closed
   std::filesystem::path standard_output_file;  // when set, standard output goes to this file
+  // When set, standard input is a pipe that holds these bytes (a few
+  // kilobytes at most: they are written before the child's output is read).
+  std::optional<std::string> standard_input;
+  std::filesystem::path standard_input_file;  // when set, standard input comes from this file
 };
 
 struct ProcessResult {

@@ -19,8 +19,13 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
-[[noreturn]] void become_child(const ProcessRequest& request, int out_pipe, int err_pipe) {
+[[noreturn]] void become_child(const ProcessRequest& request, int in_pipe, int out_pipe, int err_pipe) {
   if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(127);
+  if (request.standard_input && ::dup2(in_pipe, STDIN_FILENO) < 0) ::_exit(127);
+  if (!request.standard_input_file.empty()) {
+    const int file = ::open(request.standard_input_file.c_str(), O_RDONLY);
+    if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) ::_exit(127);
+  }
   if (request.close_standard_output) {
     ::close(STDOUT_FILENO);
   } else if (!request.standard_output_file.empty()) {
@@ -62,14 +67,27 @@ void drain(int out_pipe, int err_pipe, ProcessResult& result) {
 }  // namespace
 
 ProcessResult run_process(const ProcessRequest& request) {
+  int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
-  if (child == 0) become_child(request, out_pipe[1], err_pipe[1]);
+  if (child == 0) become_child(request, in_pipe[0], out_pipe[1], err_pipe[1]);
+  ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  if (request.standard_input) {
+    const std::string& bytes = *request.standard_input;
+    for (std::size_t written = 0; written < bytes.size();) {
+      const ssize_t count = ::write(in_pipe[1], bytes.data() + written, bytes.size() - written);
+      if (count <= 0) break;
+      written += static_cast<std::size_t>(count);
+    }
+  }
+  ::close(in_pipe[1]);
   ProcessResult result;
   drain(out_pipe[0], err_pipe[0], result);
   int wait_status = 0;

@@ -77,6 +77,25 @@ void make_pipe(Handle& read_end, Handle& write_end) {
   }
 }
 
+// A pipe whose read end the child inherits as its standard input, holding
+// the bytes given; the write end is closed, so that the child reads to an end.
+HANDLE input_pipe(const std::string& bytes) {
+  SECURITY_ATTRIBUTES attributes = inheritable();
+  Handle read_end, write_end;
+  if (!::CreatePipe(read_end.out(), write_end.out(), &attributes, 65536) ||
+      !::SetHandleInformation(write_end.get(), HANDLE_FLAG_INHERIT, 0)) {
+    throw std::runtime_error("CreatePipe");
+  }
+  DWORD written = 0;
+  if (!bytes.empty() &&
+      !::WriteFile(write_end.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    throw std::runtime_error("WriteFile");
+  }
+  const HANDLE read_handle = read_end.get();
+  *read_end.out() = nullptr;  // handed to the caller
+  return read_handle;
+}
+
 HANDLE open_inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES attributes = inheritable();
   const HANDLE file = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -106,7 +125,9 @@ ProcessResult run_process(const ProcessRequest& request) {
   Handle out_read, out_write, err_read, err_write;
   make_pipe(out_read, out_write);
   make_pipe(err_read, err_write);
-  Handle input(open_inheritable("NUL", GENERIC_READ, OPEN_EXISTING));
+  const std::filesystem::path input_path = request.standard_input_file.empty() ? "NUL" : request.standard_input_file;
+  Handle input(request.standard_input ? input_pipe(*request.standard_input)
+                                      : open_inheritable(input_path, GENERIC_READ, OPEN_EXISTING));
   const bool to_file = !request.close_standard_output && !request.standard_output_file.empty();
   // Truncated when it exists, as a shell's redirection does.
   Handle output_file(to_file ? open_inheritable(request.standard_output_file, GENERIC_WRITE, CREATE_ALWAYS) : nullptr);

@@ -49,7 +49,8 @@ TEST_P(RunTracesym, ReportsTheOutcomeAndLeavesTheOutput) {
   const RunCase& c = GetParam();
   FakeHost host;
   c.scene(host);
-  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host);
+  tool::NoDiagnostics notes;
+  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host, notes);
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.message, c.message);
   EXPECT_EQ(outcome.to_standard_error, c.to_standard_error);
