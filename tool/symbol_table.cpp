@@ -120,11 +120,11 @@ void SymbolTable::assign(std::vector<SymbolEntry> slots) {
 // the key's bucket and of the next, since prefix maxima only grow: the slots
 // before the first start are all lower, those from the second on all
 // greater.
-std::size_t SymbolTable::first_greater(std::uint32_t key) const {
-  assert(count_ == prefix_maximum_.size() && !bucket_start_.empty());
+std::size_t SymbolTable::first_greater(std::size_t count, std::uint32_t key) const {
+  assert(count == prefix_maximum_.size() && !bucket_start_.empty());
   if (key < lowest_key_) return 0;
   const std::uint64_t bucket = std::uint64_t{key - lowest_key_} >> bucket_shift_;
-  if (bucket + 1 >= bucket_start_.size()) return count_;
+  if (bucket + 1 >= bucket_start_.size()) return count;
   // A bisection without branches on the keys, which random addresses would
   // mispredict: the part left holds the answer, or the place right after it.
   const std::uint32_t* keys = prefix_maximum_.data();
@@ -139,36 +139,68 @@ std::size_t SymbolTable::first_greater(std::uint32_t key) const {
   return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
 }
 
-std::optional<std::size_t> SymbolTable::find_anchor(std::string_view anchor) {
-  if (anchor_name_ == anchor) return anchor_index_;
-  anchor_name_ = std::string(anchor);
-  anchor_index_.reset();
+std::optional<std::size_t> SymbolTable::find_entry(std::string_view name) const {
   // The search ends at the terminating slot, which has no name.
   const std::size_t stored = slots_.empty() ? 0 : slots_.size() - 1;
   for (std::size_t i = 0; i < stored; ++i) {
-    if (slots_[i].name_view() == anchor) {
-      anchor_index_ = i;
-      break;
-    }
+    if (slots_[i].name_view() == name) return i;
   }
-  return anchor_index_;
+  return std::nullopt;
+}
+
+Calibration SymbolTable::calibrated(const Calibration& from, TraceAddress address, std::uint16_t shift,
+                                    std::optional<std::size_t> anchor) const {
+  Calibration calibration = from;
+  calibration.shift = shift;
+  if (anchor) {
+    calibration.base = static_cast<std::uint16_t>(address.selector - shifted_left(slots_[*anchor].segment, shift));
+  }
+  calibration.count = slots_.size();
+  return calibration;
 }
 
 std::size_t SymbolTable::calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor) {
-  shift_ = shift;
-  if (const std::optional<std::size_t> index = find_anchor(anchor)) {
-    base_ = static_cast<std::uint16_t>(address.selector - shifted_left(slots_[*index].segment, shift));
+  if (anchor_name_ != anchor) {
+    anchor_name_ = std::string(anchor);
+    anchor_index_ = find_entry(anchor);
   }
-  count_ = slots_.size();
-  return count_;
+  calibration_ = calibrated(calibration_, address, shift, anchor_index_);
+  return calibration_.count;
 }
 
-void SymbolTable::lookup(TraceAddress address, ResolvedText& text) const {
-  const std::uint16_t segment = shifted_right(static_cast<std::uint16_t>(address.selector - base_), shift_);
-  const std::uint32_t key = (std::uint32_t{segment} << 16) | address.offset;
-  const std::size_t index = count_ == 0 ? 0 : first_greater(key);
+void SymbolTable::set_calibration(const Calibration& calibration) {
+  assert(calibration.count == 0 || calibration.count == slots_.size());
+  calibration_ = calibration;
+}
+
+namespace {
+
+struct TranslatedAddress {
+  std::uint16_t segment = 0;
+  std::uint32_t key = 0;
+};
+
+TranslatedAddress translated(const Calibration& calibration, TraceAddress address) {
+  const std::uint16_t segment =
+      shifted_right(static_cast<std::uint16_t>(address.selector - calibration.base), calibration.shift);
+  return {segment, (std::uint32_t{segment} << 16) | address.offset};
+}
+
+}  // namespace
+
+std::optional<std::size_t> SymbolTable::entry_at(const Calibration& calibration, TraceAddress address) const {
+  const std::size_t count = calibration.count;
+  const std::size_t index = count == 0 ? 0 : first_greater(count, translated(calibration, address).key);
+  if (index == 0 || index == count) return std::nullopt;
+  return index - 1;
+}
+
+void SymbolTable::lookup(const Calibration& calibration, TraceAddress address, ResolvedText& text) const {
+  const auto [segment, key] = translated(calibration, address);
+  const std::size_t count = calibration.count;
+  const std::size_t index = count == 0 ? 0 : first_greater(count, key);
   char* out = text.characters.data();
-  if (index == 0 || index == count_) {
+  if (index == 0 || index == count) {
     write_hex4(out, segment);
     out[4] = ':';
     write_hex4(out + 5, address.offset);

@@ -46,30 +46,51 @@ struct ResolvedText {
   std::string_view view() const { return {characters.data(), length}; }
 };
 
+// How selectors relate to the map's segment numbers, as a calibration
+// fixed them: selector = base + (segment << shift), in 16-bit arithmetic.
+// `count` is the number of slots a lookup examines, from slot 0 on: 0 until
+// the first calibration, then the number of slots.
+struct Calibration {
+  std::size_t count = 0;
+  std::uint16_t base = 0;
+  std::uint16_t shift = 0;
+  friend bool operator==(const Calibration&, const Calibration&) = default;
+};
+
 class SymbolTable {
  public:
   // The stored entries in listing order, then the terminating slot.
   const std::vector<SymbolEntry>& slots() const { return slots_; }
-  // Slots a lookup examines, from slot 0 on; 0 until the first calibration.
-  std::size_t count() const { return count_; }
-  // selector = base + (segment << shift), in 16-bit arithmetic.
-  std::uint16_t base() const { return base_; }
-  std::uint16_t shift() const { return shift_; }
+  std::size_t count() const { return calibration_.count; }
+  std::uint16_t base() const { return calibration_.base; }
+  std::uint16_t shift() const { return calibration_.shift; }
+  const Calibration& calibration() const { return calibration_; }
 
   // Takes the slots as loaded (the terminating slot last) and builds the
   // lookup index over them; the calibration starts again from zero.
   void assign(std::vector<SymbolEntry> slots);
+  // The table's own calibration, as resolve_address makes it.
   std::size_t calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor);
-  void lookup(TraceAddress address, ResolvedText& text) const;
+  void lookup(TraceAddress address, ResolvedText& text) const { lookup(calibration_, address, text); }
+
+  // The same on a calibration held elsewhere, for passes that run side by
+  // side over one table: the first stored entry of that name; the
+  // calibration that `address` gives, from `from`, with that entry as the
+  // anchor; a lookup under a calibration (count 0 or the number of slots).
+  std::optional<std::size_t> find_entry(std::string_view name) const;
+  Calibration calibrated(const Calibration& from, TraceAddress address, std::uint16_t shift,
+                         std::optional<std::size_t> anchor) const;
+  void lookup(const Calibration& calibration, TraceAddress address, ResolvedText& text) const;
+  // The slot whose name a lookup writes; none for the raw form.
+  std::optional<std::size_t> entry_at(const Calibration& calibration, TraceAddress address) const;
+  // Takes over a calibration made elsewhere.
+  void set_calibration(const Calibration& calibration);
 
  private:
-  std::size_t first_greater(std::uint32_t key) const;
-  std::optional<std::size_t> find_anchor(std::string_view anchor);
+  std::size_t first_greater(std::size_t count, std::uint32_t key) const;
 
   std::vector<SymbolEntry> slots_;
-  std::size_t count_ = 0;
-  std::uint16_t base_ = 0;
-  std::uint16_t shift_ = 0;
+  Calibration calibration_;
 
   // The lookup index, built by assign() and read only by lookup(); see
   // there for what it holds.

@@ -27,11 +27,17 @@ std::uint64_t pair_places(const char* at, std::size_t distance, __m128i first, _
   return mask(_mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + distance), last)));
 }
 
-// One bit for each of the 16 places from `at` on that holds an LF with no CR
-// right before it.
-std::uint64_t bare_line_feeds(const char* at) {
-  return mask(_mm_andnot_si128(_mm_cmpeq_epi8(load(at - 1), _mm_set1_epi8('\r')),
-                               _mm_cmpeq_epi8(load(at), _mm_set1_epi8('\n'))));
+// Bits for each of the 16 places from `at` on: those that hold an LF, and
+// those that hold an LF with no CR right before it.
+struct LineFeeds {
+  std::uint64_t all = 0;
+  std::uint64_t bare = 0;
+};
+
+LineFeeds line_feeds(const char* at) {
+  const __m128i line_feed = _mm_cmpeq_epi8(load(at), _mm_set1_epi8('\n'));
+  const __m128i after_cr = _mm_cmpeq_epi8(load(at - 1), _mm_set1_epi8('\r'));
+  return {mask(line_feed), mask(_mm_andnot_si128(after_cr, line_feed))};
 }
 
 }  // namespace
@@ -80,29 +86,51 @@ std::size_t find_text(std::string_view text, std::string_view pattern) {
   return text.find(pattern);
 }
 
-// The first LF in `text` that does not end a CR LF pair, or npos. An LF at
-// the very start counts as one.
-std::size_t find_bare_line_feed(std::string_view text) {
-  if (text.empty()) return std::string_view::npos;
-  if (text.front() == '\n') return 0;
+LineFeedScan find_bare_line_feed(std::string_view text) {
+  LineFeedScan scan;
+  if (text.empty()) return scan;
+  if (text.front() == '\n') {
+    scan.bare = 0;
+    return scan;
+  }
   std::size_t at = 1;
+  const auto found = [&](std::size_t block, std::uint64_t line_feeds, std::uint64_t bare) {
+    if (bare == 0) {
+      scan.line_feeds += static_cast<std::size_t>(std::popcount(line_feeds));
+      return false;
+    }
+    const int place = std::countr_zero(bare);
+    scan.line_feeds += static_cast<std::size_t>(std::popcount(line_feeds & ((std::uint64_t{1} << place) - 1)));
+    scan.bare = block + static_cast<std::size_t>(place);
+    return true;
+  };
 #ifdef TRACESYM_HAS_SSE2
   using sse2::LANES;
   for (; at + 4 * LANES <= text.size(); at += 4 * LANES) {
     const char* p = text.data() + at;
-    const std::uint64_t bare = sse2::bare_line_feeds(p) | sse2::bare_line_feeds(p + LANES) << 16 |
-                               sse2::bare_line_feeds(p + 2 * LANES) << 32 | sse2::bare_line_feeds(p + 3 * LANES) << 48;
-    if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
+    std::uint64_t line_feeds = 0;
+    std::uint64_t bare = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      const sse2::LineFeeds block = sse2::line_feeds(p + lane * LANES);
+      line_feeds |= block.all << (16 * lane);
+      bare |= block.bare << (16 * lane);
+    }
+    if (found(at, line_feeds, bare)) return scan;
   }
   for (; at + LANES <= text.size(); at += LANES) {
-    const std::uint64_t bare = sse2::bare_line_feeds(text.data() + at);
-    if (bare != 0) return at + static_cast<std::size_t>(std::countr_zero(bare));
+    const sse2::LineFeeds block = sse2::line_feeds(text.data() + at);
+    if (found(at, block.all, block.bare)) return scan;
   }
 #endif
-  for (std::size_t lf = text.find('\n', at); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-    if (text[lf - 1] != '\r') return lf;
+  for (; at < text.size(); ++at) {
+    if (text[at] != '\n') continue;
+    if (text[at - 1] != '\r') {
+      scan.bare = at;
+      return scan;
+    }
+    ++scan.line_feeds;
   }
-  return std::string_view::npos;
+  return scan;
 }
 
 }  // namespace tool

@@ -81,8 +81,13 @@ inline bool is_blank_line(std::string_view text) {
 // The first place where `pattern` occurs in `text`, or npos.
 std::size_t find_text(std::string_view text, std::string_view pattern);
 
-// The first LF in `text` that does not end a CR LF pair, or npos. An LF at
-// the very start counts as one.
-std::size_t find_bare_line_feed(std::string_view text);
+// The first LF in `text` that does not end a CR LF pair (npos when there is
+// none; an LF at the very start counts as one), and how many LFs come before
+// it, so that a pass that copies free text counts its lines on the way.
+struct LineFeedScan {
+  std::size_t bare = std::string_view::npos;
+  std::size_t line_feeds = 0;
+};
+LineFeedScan find_bare_line_feed(std::string_view text);
 
 }  // namespace tool

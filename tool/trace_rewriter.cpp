@@ -33,7 +33,7 @@ std::string_view line_text(std::string_view line) {
 // RewrittenFrame, and returns its length. Copies of fixed length are cheaper
 // than exact ones, so the first word's column and the resolved text are
 // written whole and then partly overwritten.
-std::size_t form_frame(const SymbolTable& table, const FrameLine& frame, char* out) {
+std::size_t form_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame, char* out) {
   assert(!frame.first_word.empty() && frame.first_word.size() <= FIRST_WORD_WIDTH);
   assert(frame.third_word.size() < TRACE_PIECE);
   std::memset(out, ' ', FIRST_WORD_WIDTH);
@@ -41,7 +41,7 @@ std::size_t form_frame(const SymbolTable& table, const FrameLine& frame, char* o
   for (const char c : frame.first_word) out[length++] = c;
   out[length++] = ' ';
   ResolvedText resolved;
-  resolve_address(table, frame.address, resolved);
+  table.lookup(calibration, frame.address, resolved);
   std::memcpy(out + length, resolved.characters.data(), RESOLVED_TEXT_ROOM);
   length += resolved.length;
   out[length++] = ' ';
@@ -62,8 +62,30 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
 }
 
 std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer) {
-  return {buffer.data(), form_frame(table, frame, buffer.data())};
+  return {buffer.data(), form_frame(table, table.calibration(), frame, buffer.data())};
 }
+
+std::optional<std::size_t> calibration_anchor(const SymbolTable& table) {
+  return table.find_entry(CALIBRATION_ANCHOR);
+}
+
+bool same_course(const PassState& a, const PassState& b) {
+  if (a.stage != b.stage) return false;
+  // Outside a calibrated section the calibration is not used before the
+  // next section calibrates again, which with the anchor in the map sets
+  // the base, and without it leaves the base as every course has it.
+  if (a.stage != PassState::Stage::FRAMES) return true;
+  if (a.section_calibrated != b.section_calibrated) return false;
+  return !a.section_calibrated || (a.base_known && b.base_known && a.calibration == b.calibration);
+}
+
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output)
+    : TraceRewriter(table, output, PassState{PassState::Stage::COPYING, false, table.calibration(), true},
+                    calibration_anchor(table)) {}
+
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
+                             std::optional<std::size_t> anchor, std::uint64_t line_feeds)
+    : table_(table), output_(output), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
   const bool line_end = ends_with_line_feed(piece);
@@ -72,36 +94,38 @@ void TraceRewriter::rewrite_piece(std::string_view piece) {
 }
 
 void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
-  switch (state_) {
-    case State::COPYING:
+  using Stage = PassState::Stage;
+  switch (state_.stage) {
+    case Stage::COPYING:
       write_text(output_, text, line_end);
-      if (find_text(text, SECTION_HEADER) != std::string_view::npos) state_ = State::AFTER_HEADER;
-      return;
-    case State::AFTER_HEADER:
+      if (find_text(text, SECTION_HEADER) != std::string_view::npos) state_.stage = Stage::AFTER_HEADER;
+      break;
+    case Stage::AFTER_HEADER:
       write_text(output_, text, line_end);
-      state_ = State::FIRST_FRAME;
-      section_calibrated_ = false;
-      return;
-    case State::FIRST_FRAME:
+      state_.stage = Stage::FIRST_FRAME;
+      state_.section_calibrated = false;
+      break;
+    case Stage::FIRST_FRAME:
       write_frame(text);
-      state_ = State::FRAMES;
-      return;
-    case State::FRAMES:
+      state_.stage = Stage::FRAMES;
+      break;
+    case Stage::FRAMES:
       if (is_end_line(text, line_end)) {
         output_.write(LINE_END);
-        state_ = State::COPYING;
+        state_.stage = Stage::COPYING;
       } else {
         write_frame(text);
       }
-      return;
+      break;
   }
+  line_feeds_ += line_end ? 1 : 0;
 }
 
 std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
   std::size_t taken = 0;
   while (taken < lines.size()) {
     const std::string_view rest = lines.substr(taken);
-    if (state_ == State::COPYING) {
+    if (state_.stage == PassState::Stage::COPYING) {
       const std::size_t copied = copy_free_lines(rest);
       taken += copied;
       if (copied > 0) continue;
@@ -118,6 +142,39 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
   return taken;
 }
 
+void TraceRewriter::rewrite_block(std::string_view text, bool at_line_start) {
+  while (!text.empty()) {
+    if (at_line_start) text.remove_prefix(rewrite_lines(text));
+    // What is left begins with a line longer than a piece, or is a last
+    // line without a line break: pieces to the end of that line.
+    for (bool line_end = false; !text.empty() && !line_end;) text.remove_prefix(rewrite_next_piece(text, line_end));
+    at_line_start = true;
+  }
+}
+
+// Cuts the piece as the reader does: up to and including the first LF, a
+// CR LF read as LF, but at most a piece's length of characters.
+std::size_t TraceRewriter::rewrite_next_piece(std::string_view text, bool& line_end) {
+  const std::size_t reach = std::min(text.size(), TRACE_PIECE + 1);
+  const std::size_t line_feed = text.substr(0, reach).find('\n');
+  std::size_t length = std::min(text.size(), TRACE_PIECE);
+  std::size_t spanned = length;
+  line_end = false;
+  if (line_feed != std::string_view::npos) {
+    if (line_feed > 0 && text[line_feed - 1] == '\r') {
+      length = line_feed - 1;
+      spanned = line_feed + 1;
+      line_end = true;
+    } else if (line_feed < TRACE_PIECE) {
+      length = line_feed;
+      spanned = line_feed + 1;
+      line_end = true;
+    }
+  }
+  rewrite_line(text.substr(0, length), line_end);
+  return spanned;
+}
+
 // Free text read piece by piece goes out as its pieces joined, with every LF
 // as CR LF. In the file those bytes are the lines as they are, a bare LF
 // given its CR; so, up to the first line that may hold the header, whole
@@ -130,14 +187,16 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
   }
   for (std::string_view rest = lines; !rest.empty();) {
-    const std::size_t bare = find_bare_line_feed(rest);
-    if (bare == std::string_view::npos) {
+    const LineFeedScan scan = find_bare_line_feed(rest);
+    line_feeds_ += scan.line_feeds;
+    if (scan.bare == std::string_view::npos) {
       output_.write(rest);
       break;
     }
-    output_.write(rest.substr(0, bare));
+    output_.write(rest.substr(0, scan.bare));
     output_.write(LINE_END);
-    rest.remove_prefix(bare + 1);
+    ++line_feeds_;
+    rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
 }
@@ -150,38 +209,58 @@ void TraceRewriter::write_frame(std::string_view text) {
     write_text(output_, text, true);
     return;
   }
-  if (!section_calibrated_) {
-    resolve_address(table_, frame->address, CALIBRATION_SHIFT, CALIBRATION_ANCHOR);
-    section_calibrated_ = true;
-  }
+  if (!state_.section_calibrated) calibrate(text, *frame);
   // A rewritten frame holds no LF (its words end at white space), so it
   // goes out as it is, followed by the line end, formed right in the
   // output's buffer.
   output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
-    const std::size_t length = form_frame(table_, *frame, out);
+    const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
     std::memcpy(out + length, LINE_END.data(), LINE_END.size());
     return length + LINE_END.size();
   });
 }
 
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table) {
+void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
+  state_.calibration = table_.calibrated(state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
+  state_.section_calibrated = true;
+  if (anchor_) state_.base_known = true;
+  if (!observer_) return;
+  SectionCalibration record;
+  record.line_number = line_feeds_ + 1;
+  record.frame = std::string(text);
+  ResolvedText resolved;
+  table_.lookup(state_.calibration, frame.address, resolved);
+  record.resolved = std::string(resolved.view());
+  const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
+  record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  if (anchor_) record.base = state_.calibration.base;
+  observer_(record);
+}
+
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+                             const CalibrationObserver& observer) {
   host::TextReader reader(std::move(trace));
   TraceRewriter rewriter(table, output);
-  // Whole buffers of lines are offered from every line start, and what
-  // the rewriter does not take is read in pieces; a long line is read piece
-  // by piece to its end without a look at the whole buffer.
+  rewriter.observe(observer);
+  // Whole buffers of lines are taken from every line start; a line longer
+  // than the buffer, or a last line without a line break, is read in
+  // pieces.
   bool at_line_start = true;
   while (!output.failed()) {
     if (at_line_start) {
-      const std::size_t taken = rewriter.rewrite_lines(reader.buffered_lines());
-      reader.skip(taken);
-      if (taken > 0) continue;
+      const std::string_view lines = reader.buffered_lines();
+      if (!lines.empty()) {
+        rewriter.rewrite_block(lines);
+        reader.skip(lines.size());
+        continue;
+      }
     }
     const std::optional<std::string_view> piece = reader.read_piece(TRACE_PIECE);
     if (!piece) break;
     rewriter.rewrite_piece(*piece);
     at_line_start = ends_with_line_feed(*piece);
   }
+  table.set_calibration(rewriter.state().calibration);
   RewriteOutcome outcome;
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();

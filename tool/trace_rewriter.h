@@ -3,7 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -26,10 +30,44 @@ using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedTe
 // Forms the rewritten frame line, without a line end, in `buffer`.
 std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer);
 
-// The pass as a state machine fed one piece at a time.
+// What the pass carries from one piece to the next.
+struct PassState {
+  enum class Stage { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+  Stage stage = Stage::COPYING;
+  // Whether the current section has been calibrated on a readable frame.
+  bool section_calibrated = false;
+  // The latest calibration. A pass that starts inside a section without
+  // knowing it has base_known false until it calibrates with the anchor.
+  Calibration calibration;
+  bool base_known = true;
+};
+
+// The entry that sections calibrate on, `_sdtcs`; none when the map lacks it.
+std::optional<std::size_t> calibration_anchor(const SymbolTable& table);
+
+// Whether two states give the same output from here on, whatever follows.
+bool same_course(const PassState& a, const PassState& b);
+
+// Where the pass calibrated a section: on its first readable frame line.
+struct SectionCalibration {
+  std::uint64_t line_number = 0;  // the frame's line in the trace, from 1
+  std::string frame;              // the frame line as read, without its line end
+  std::string resolved;           // what its address resolves to under the new calibration
+  bool in_anchor = false;         // whether that is a symbol of the anchor's name
+  std::optional<std::uint16_t> base;  // the selector base found; none when the map lacks the anchor
+};
+using CalibrationObserver = std::function<void(const SectionCalibration&)>;
+
+// The pass as a state machine fed one piece at a time, or whole blocks of
+// text that it cuts into pieces itself.
 class TraceRewriter {
  public:
-  TraceRewriter(SymbolTable& table, OutputStream& output) : table_(table), output_(output) {}
+  TraceRewriter(const SymbolTable& table, OutputStream& output);
+  // Starts in `start`, `line_feeds` lines into the trace; `anchor` is the
+  // table's anchor entry as find_entry gives it.
+  TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
+                std::optional<std::size_t> anchor, std::uint64_t line_feeds = 0);
+
   void rewrite_piece(std::string_view piece);
 
   // Takes complete lines that begin at a line start, exactly as the file
@@ -40,18 +78,33 @@ class TraceRewriter {
   // read in pieces, or all of them.
   std::size_t rewrite_lines(std::string_view lines);
 
- private:
-  enum class State { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+  // Takes all of the text as the file holds it, cut into pieces as a reader
+  // cuts them. The text ends at a line end or at the end of the trace; it
+  // begins at a line start, or inside a line when `at_line_start` is false.
+  void rewrite_block(std::string_view text, bool at_line_start = true);
 
+  // Takes one piece from the front of the text; returns the bytes it
+  // spans, and whether it ended a line.
+  std::size_t rewrite_next_piece(std::string_view text, bool& line_end);
+
+  const PassState& state() const { return state_; }
+  // The LFs of the trace taken so far.
+  std::uint64_t line_feeds() const { return line_feeds_; }
+  void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
+
+ private:
   // A piece is taken as its text and whether an LF ended it.
   void rewrite_line(std::string_view text, bool line_end);
   void write_frame(std::string_view text);
+  void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
 
-  SymbolTable& table_;
+  const SymbolTable& table_;
   OutputStream& output_;
-  State state_ = State::COPYING;
-  bool section_calibrated_ = false;
+  PassState state_;
+  std::optional<std::size_t> anchor_;
+  std::uint64_t line_feeds_ = 0;
+  CalibrationObserver observer_;
 };
 
 struct RewriteOutcome {
@@ -61,7 +114,8 @@ struct RewriteOutcome {
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
-// first failed write.
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table);
+// first failed write. The table ends with the pass's last calibration.
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+                             const CalibrationObserver& observer = {});
 
 }  // namespace tool

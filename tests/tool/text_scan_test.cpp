@@ -26,19 +26,28 @@ TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
   }
 }
 
-TEST(TextScan, FindBareLineFeedSkipsCrLfPairs) {
+TEST(TextScan, FindBareLineFeedSkipsCrLfPairsAndCountsThem) {
   const auto bare_by_loop = [](std::string_view text) {
+    tool::LineFeedScan scan;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return i;
+      if (text[i] != '\n') continue;
+      if (i == 0 || text[i - 1] != '\r') {
+        scan.bare = i;
+        break;
+      }
+      ++scan.line_feeds;
     }
-    return std::string_view::npos;
+    return scan;
   };
   std::mt19937 random(8);
   for (std::size_t length = 0; length < 200; ++length) {
     for (int round = 0; round < 20; ++round) {
       std::string text(length, 'x');
       for (char& c : text) c = random() % 4 == 0 ? '\r' : (random() % (round + 2) == 0 ? '\n' : 'x');
-      ASSERT_EQ(tool::find_bare_line_feed(text), bare_by_loop(text)) << "length " << length << " round " << round;
+      const tool::LineFeedScan expected = bare_by_loop(text);
+      const tool::LineFeedScan scan = tool::find_bare_line_feed(text);
+      ASSERT_EQ(scan.bare, expected.bare) << "length " << length << " round " << round;
+      ASSERT_EQ(scan.line_feeds, expected.line_feeds) << "length " << length << " round " << round;
     }
   }
 }
