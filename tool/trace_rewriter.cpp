@@ -65,9 +65,7 @@ std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame,
   return {buffer.data(), form_frame(table, table.calibration(), frame, buffer.data())};
 }
 
-std::optional<std::size_t> calibration_anchor(const SymbolTable& table) {
-  return table.find_entry(CALIBRATION_ANCHOR);
-}
+std::optional<std::size_t> calibration_anchor(const SymbolTable& table) { return table.find_entry(CALIBRATION_ANCHOR); }
 
 bool same_course(const PassState& a, const PassState& b) {
   if (a.stage != b.stage) return false;

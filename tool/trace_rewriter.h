@@ -50,10 +50,10 @@ bool same_course(const PassState& a, const PassState& b);
 
 // Where the pass calibrated a section: on its first readable frame line.
 struct SectionCalibration {
-  std::uint64_t line_number = 0;  // the frame's line in the trace, from 1
-  std::string frame;              // the frame line as read, without its line end
-  std::string resolved;           // what its address resolves to under the new calibration
-  bool in_anchor = false;         // whether that is a symbol of the anchor's name
+  std::uint64_t line_number = 0;      // the frame's line in the trace, from 1
+  std::string frame;                  // the frame line as read, without its line end
+  std::string resolved;               // what its address resolves to under the new calibration
+  bool in_anchor = false;             // whether that is a symbol of the anchor's name
   std::optional<std::uint16_t> base;  // the selector base found; none when the map lacks the anchor
 };
 using CalibrationObserver = std::function<void(const SectionCalibration&)>;

@@ -107,6 +107,44 @@ INSTANTIATE_TEST_SUITE_P(
                  SECTION_OUT + FIRST_OUT + std::string(127, 'z') + "\r\nzzz\r\n"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
+std::vector<tool::SectionCalibration> calibrations_of(const std::string& trace, tool::SymbolTable table) {
+  MemoryFile output_file;
+  tool::OutputStream output(output_file);
+  std::vector<tool::SectionCalibration> records;
+  tool::rewrite_trace(std::make_unique<MemoryFile>(trace, 5), output, table,
+                      [&](const tool::SectionCalibration& record) { records.push_back(record); });
+  return records;
+}
+
+TEST(SectionCalibrations, EachSectionReportsItsFirstReadableFrame) {
+  const std::string trace = "x\r\n" + std::string(300, 'y') + "\nCall Stack Trace\r\n head\n#0 002F:0130 A\n\n" +
+                            "Call Stack Trace\n head\n\tgarbage\n#0 000F:0010 B\n#1 000F:0010 B\n";
+  const std::vector<tool::SectionCalibration> records = calibrations_of(trace, small_map());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].line_number, 5u);
+  EXPECT_EQ(records[0].frame, "#0 002F:0130 A");
+  EXPECT_EQ(records[0].resolved, "_sdtcs+10");
+  EXPECT_TRUE(records[0].in_anchor);
+  EXPECT_EQ(records[0].base, std::optional<std::uint16_t>(7));
+  EXPECT_EQ(records[1].line_number, 10u);
+  EXPECT_EQ(records[1].resolved, "NEXT+ffd0") << "below the anchor's own address";
+  EXPECT_FALSE(records[1].in_anchor);
+  EXPECT_EQ(records[1].base, std::optional<std::uint16_t>(0xFFE7));
+}
+
+TEST(SectionCalibrations, AMapWithoutTheAnchorGivesNoBase) {
+  tool::SymbolTable table;
+  ASSERT_TRUE(tool::load_map_from(table, std::make_unique<MemoryFile>("Publics by Value\r\n\r\n 0001:0010  START\r\n"
+                                                                      " 0009:0000  END\r\n")));
+  const std::vector<tool::SectionCalibration> records =
+      calibrations_of("Call Stack Trace\n head\n#0 0008:0020 A\n", std::move(table));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].line_number, 3u);
+  EXPECT_EQ(records[0].resolved, "START+10");
+  EXPECT_FALSE(records[0].in_anchor);
+  EXPECT_FALSE(records[0].base);
+}
+
 TEST(WriteText, TurnsEveryLineFeedIntoCrLf) {
   MemoryFile file;
   tool::OutputStream output(file);
