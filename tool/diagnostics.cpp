@@ -4,9 +4,20 @@
 
 namespace tool {
 
-std::string diagnostic(std::string_view text) { return "tracesym: " + std::string(text); }
+// Appended piece by piece: a literal put in front of a temporary string
+// draws a false warning from some compilers.
+std::string diagnostic(std::string_view text) {
+  std::string line = "tracesym: ";
+  line += text;
+  return line;
+}
 
-std::string quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+std::string quoted(std::string_view path) {
+  std::string text = "'";
+  text += path;
+  text += '\'';
+  return text;
+}
 
 std::string cannot(std::string_view action, std::string_view name, int error) {
   std::string line = diagnostic("cannot " + std::string(action) + " " + std::string(name));

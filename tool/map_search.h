@@ -2,17 +2,32 @@
 // current directory), then in the BIN directory under the home directory.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "tool/symbol_table.h"
 
 namespace tool {
 
+// What the search came to, in lines for standard error.
+struct MapSearch {
+  bool loaded = false;
+  // When it did not load: every place tried, in order, and why it was not
+  // used.
+  std::vector<std::string> explanation;
+  // When it loaded: which file, from where, and how many publics it holds.
+  std::string found;
+};
+
 // Loads the "Publics by Value" listing of the map file named by the MS-DOS
 // path; when that does not open, the map is looked for in the home
-// directory. False when the map is found nowhere, has no listing or cannot
-// be read; the table is then empty.
+// directory. The table is empty when the map is found nowhere, has no
+// listing or cannot be read.
+MapSearch search_map(SymbolTable& table, host::Host& host, std::string_view path);
+
+// The same, with only whether it loaded.
 bool load_map(SymbolTable& table, host::Host& host, std::string_view path);
 
 }  // namespace tool

@@ -14,7 +14,7 @@ constexpr const char* HOME_BIN = "%KORVEL_HOME%\\BIN\\";
 constexpr std::uint16_t HOME_BIN_LENGTH = 19;  // its 18 characters and the terminator
 constexpr std::size_t EXPANDED_CAPACITY = 128;
 // Room kept behind the expanded text for an 8.3 name and its terminator.
-constexpr std::size_t NAME_ROOM = 15;
+constexpr std::size_t NAME_ROOM = EXPANDED_CAPACITY - HOME_BIN_LIMIT;
 constexpr std::size_t NAME_LIMIT = 8;
 constexpr std::size_t EXTENSION_LIMIT = 4;  // the dot and three letters
 
@@ -32,13 +32,24 @@ std::string short_file_name(std::string_view path) {
 
 }  // namespace
 
-std::unique_ptr<host::File> open_home_map(host::Host& host, std::string_view path) {
-  config::ConfigStatus status{};
+HomeMapSearch search_home_map(host::Host& host, std::string_view path) {
+  HomeMapSearch search;
   std::array<char, EXPANDED_CAPACITY> expanded{};
   std::uint16_t length = 0;
-  config::config_expand(host, status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
-  if (status.code != 0 || length + NAME_ROOM > EXPANDED_CAPACITY) return nullptr;
-  return host.open_dos_path(std::string(expanded.data(), length) + short_file_name(path)).file;
+  config::config_expand(host, search.status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
+  if (search.status.code != 0) return search;
+  search.home_bin.assign(expanded.data(), length);
+  if (length + NAME_ROOM > EXPANDED_CAPACITY) return search;
+  search.dos_path = search.home_bin + short_file_name(path);
+  host::DosPathOpen opened = host.open_dos_path(search.dos_path);
+  search.file = std::move(opened.file);
+  search.host_path = std::move(opened.host_path);
+  search.error = opened.error;
+  return search;
+}
+
+std::unique_ptr<host::File> open_home_map(host::Host& host, std::string_view path) {
+  return search_home_map(host, path).file;
 }
 
 }  // namespace tool
