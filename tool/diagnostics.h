@@ -36,6 +36,11 @@ std::string diagnostic(std::string_view text);
 // A path as the lines show it: 'path'.
 std::string quoted(std::string_view path);
 
+// Text read from a file (a frame line, a symbol name) as the lines show it:
+// quoted, with every byte outside printable ASCII written as \xHH, so that
+// what reaches a terminal is never a control sequence.
+std::string quoted_text(std::string_view text);
+
 // "tracesym: cannot <action> <name>: <the host's reason>", the name being a
 // quoted path or "standard output"; without the reason when the error number
 // is 0 (the host could not tell).

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "tool/calibration_report.h"
 #include "tool/command_line.h"
 #include "tool/help_text.h"
 #include "tool/map_search.h"
@@ -110,7 +111,10 @@ class Run {
   RunOutcome rewrite(SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    const RewriteOutcome outcome = rewrite_trace(std::move(trace_), stream, table);
+    CalibrationReport report(notes_, command_.verbose);
+    const RewriteOutcome outcome = rewrite_trace(
+        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); });
+    report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();
     if (outcome.read_failed) {

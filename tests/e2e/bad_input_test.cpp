@@ -210,7 +210,8 @@ TEST_F(BadInput, RandomBytesInsideCallStackSections) {
   dir.write("random.trc", trace);
   const ProcessResult result = dir.run({"random.trc"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.standard_error, "");
+  // Random first frames do not resolve into _sdtcs, which is warned about.
+  EXPECT_EQ(testing_support::without_explanation(result.standard_error), "");
   EXPECT_TRUE(result.standard_output.starts_with("Call Stack Trace\r\n"));
   EXPECT_TRUE(every_line_feed_follows_a_cr(result.standard_output));
 }
