@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "config/config_expand.h"
@@ -8,6 +9,7 @@
 #include "config/config_source.h"
 #include "config/config_text.h"
 #include "config/lookup_state.h"
+#include "host/text_reader.h"
 
 namespace config {
 
@@ -15,11 +17,33 @@ namespace {
 
 constexpr char LIST_TEXT[] = "%CONFIG_FILES%";
 constexpr std::uint16_t LIST_TEXT_LENGTH = sizeof LIST_TEXT;  // its characters and the terminator
+constexpr std::size_t FILE_LIST_SIZE = 256;                   // the expanded list, terminator included
 constexpr char ITEM_SEPARATOR = ';';
 constexpr std::string_view DIRECTORY_FILE = "\\CONFIG.KOR";
 constexpr std::string_view MISSING_CONFIG_ERROR = "MISSING_CONFIG_ERROR";
 constexpr std::size_t PATH_SIZE = 144;  // the longest name that opens has 143 characters
 constexpr std::size_t READ_BUFFER_SIZE = 4096;
+
+}  // namespace
+
+// The state of the source during one sweep.
+struct ConfigFileSweep {
+  std::unique_ptr<host::TextReader> file;   // the file being read, or none
+  bool list_made = false;                   // false until CONFIG_FILES has been expanded
+  std::uint16_t item = 0;                   // start of the current item in list
+  std::uint16_t scan = 0;                   // where the search for the next item goes on
+  std::array<char, FILE_LIST_SIZE> list{};  // the expanded list, cut into items in place
+  ConfigEntry missing_entry{};              // the answer for MISSING_CONFIG_ERROR
+  // The file being read: how it was tried, whether its first read has been
+  // reported, and the number of the line delivered last.
+  FileAttempt attempt;
+  bool attempt_reported = false;
+  std::size_t line_number = 0;
+};
+
+void ConfigFileSweepDeleter::operator()(ConfigFileSweep* sweep) const { delete sweep; }
+
+namespace {
 
 // Sets a flag of the lookup state for the duration of a nested call.
 class BusyFlag {
@@ -31,6 +55,18 @@ class BusyFlag {
 
  private:
   std::uint16_t& flag_;
+};
+
+// Keeps the origin of the answer that a nested lookup finds.
+class AnswerOrigin final : public LookupObserver {
+ public:
+  void line_matched(const ConfigEntry&, const LineOrigin& origin, MatchUse use) override {
+    if (use == MatchUse::ANSWER || use == MatchUse::FAILED) origin_ = origin;
+  }
+  const LineOrigin& origin() const { return origin_; }
+
+ private:
+  LineOrigin origin_;
 };
 
 // The next line of the file, at most length - 1 characters, ending with its
@@ -45,40 +81,52 @@ bool read_line(host::TextReader& file, char* line, std::uint16_t length) {
   return true;
 }
 
-void close_file(ConfigFileSourceState& source) {
-  if (source.file == nullptr) return;
-  source.file->close();
-  source.file.reset();
+void close_file(ConfigFileSweep& sweep) {
+  if (sweep.file == nullptr) return;
+  sweep.file->close();
+  sweep.file.reset();
 }
 
-// A name too long for the path buffer does not open.
-std::unique_ptr<host::TextReader> open_text_file(std::string_view path) {
+void report(const SourceContext& context, const FileAttempt& attempt) {
+  if (context.observer != nullptr) context.observer->file_tried(attempt);
+}
+
+// A name too long for the path buffer is not tried.
+std::unique_ptr<host::TextReader> open_text_file(std::string_view path, FileAttempt& attempt) {
   if (path.size() >= PATH_SIZE) return nullptr;
-  std::unique_ptr<host::File> file = lookup_host().open_dos_path(path).file;
-  if (file == nullptr) return nullptr;
-  return std::make_unique<host::TextReader>(std::move(file), READ_BUFFER_SIZE);
+  host::DosPathOpen opened = lookup_host().open_dos_path(path);
+  attempt.dos_path = path;
+  attempt.host_path = std::move(opened.host_path);
+  attempt.error = opened.error;
+  if (opened.file == nullptr) return nullptr;
+  return std::make_unique<host::TextReader>(std::move(opened.file), READ_BUFFER_SIZE);
 }
 
 // An item is a file, or a directory that stands for the CONFIG.KOR in it.
-std::unique_ptr<host::TextReader> open_item(std::string_view item) {
-  if (auto file = open_text_file(item)) return file;
+std::unique_ptr<host::TextReader> open_item(std::string_view item, FileAttempt& attempt) {
+  if (auto file = open_text_file(item, attempt)) return file;
   std::string_view directory = item;
   if (!directory.empty() && directory.back() == '\\') directory.remove_suffix(1);
-  if (directory.size() + DIRECTORY_FILE.size() >= PATH_SIZE) return nullptr;
-  std::array<char, PATH_SIZE> path{};
-  char* const end = std::copy(directory.begin(), directory.end(), path.begin());
-  std::copy(DIRECTORY_FILE.begin(), DIRECTORY_FILE.end(), end);
-  return open_text_file(std::string_view(path.data(), directory.size() + DIRECTORY_FILE.size()));
+  std::string path(directory);
+  path += DIRECTORY_FILE;
+  return open_text_file(path, attempt);
+}
+
+// The attempt at an item, before anything is known of it.
+FileAttempt attempt_at(std::string_view item) {
+  FileAttempt attempt;
+  attempt.item = item;
+  return attempt;
 }
 
 // Expands the list of files. The expansion's own lookups find no lines in
 // this source while the flag is set, so CONFIG_FILES and what it refers to
 // never come from a configuration file.
-bool make_list(ConfigFileSourceState& source, ConfigStatus& status) {
+bool make_list(ConfigFileSweep& sweep, ConfigStatus& status) {
   std::uint16_t output_length = 0;
   {
     BusyFlag busy(lookup_state().config_files_busy);
-    config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, source.list.data(), FILE_LIST_SIZE, output_length);
+    config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length);
   }
   return output_length != 0 && status.code == 0;
 }
@@ -86,37 +134,85 @@ bool make_list(ConfigFileSourceState& source, ConfigStatus& status) {
 // The next item of the list, cut out in place at its ";", exactly as written.
 // Nothing when the list is exhausted or could not be made (then status may
 // hold the expansion's error).
-std::optional<std::string_view> next_item(ConfigFileSourceState& source, ConfigStatus& status) {
-  if (!source.list_made) {
-    if (!make_list(source, status)) return std::nullopt;
-    source.list_made = true;
-    source.item = source.scan = 0;
+std::optional<std::string_view> next_item(SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
+  if (!sweep.list_made) {
+    if (!make_list(sweep, status)) return std::nullopt;
+    if (context.observer != nullptr) context.observer->file_list(text_of(sweep.list));
+    sweep.list_made = true;
+    sweep.item = sweep.scan = 0;
   } else {
-    source.item = source.scan;
-    if (source.list[source.item] == '\0') return std::nullopt;
+    sweep.item = sweep.scan;
+    if (sweep.list[sweep.item] == '\0') return std::nullopt;
   }
-  std::uint16_t end = source.item;
-  while (source.list[end] != '\0' && source.list[end] != ITEM_SEPARATOR) ++end;
-  source.scan = end;
-  if (source.list[end] == ITEM_SEPARATOR) {
-    source.list[end] = '\0';
-    source.scan = end + 1;
+  std::uint16_t end = sweep.item;
+  while (sweep.list[end] != '\0' && sweep.list[end] != ITEM_SEPARATOR) ++end;
+  sweep.scan = end;
+  if (sweep.list[end] == ITEM_SEPARATOR) {
+    sweep.list[end] = '\0';
+    sweep.scan = end + 1;
   }
-  return std::string_view(source.list.data() + source.item, end - source.item);
+  return std::string_view(sweep.list.data() + sweep.item, end - sweep.item);
 }
 
 // Asks MISSING_CONFIG_ERROR, afresh for every item that does not open. True
 // when the source must stop: the value begins with T or t, or the lookup
 // itself failed; status then holds the error.
-bool missing_file_stops(ConfigFileSourceState& source, ConfigStatus& status) {
+bool missing_file_stops(SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
+  AnswerOrigin answer;
   {
     BusyFlag busy(lookup_state().missing_config_busy);
-    config_lookup_first(status, "", "", MISSING_CONFIG_ERROR, source.missing_entry);
+    LookupObserver* const observer = context.observer != nullptr ? &answer : nullptr;
+    config_lookup_observed(status, "", "", MISSING_CONFIG_ERROR, sweep.missing_entry, nullptr, nullptr, LOOKUP_FIRST,
+                           observer);
   }
+  FileAttempt& attempt = sweep.attempt;
+  attempt.missing_config_error = text_of(sweep.missing_entry.value);
+  attempt.missing_config_error_origin = answer.origin();
+  attempt.stops_lookup = status.code != 0 || fold_to_upper(sweep.missing_entry.value[0]) == 'T';
+  report(context, attempt);
   if (status.code != 0) return true;
-  if (fold_to_upper(source.missing_entry.value[0]) != 'T') return false;
+  if (!attempt.stops_lookup) return false;
   report_error(status, CONFIG_LOOKUP_ERROR, CONFIG_FILE_MISSING);
   return true;
+}
+
+// The next line of the open file. Its first read tells whether the file
+// could be read; so does a read that fails later.
+bool next_line(SourceContext& context, ConfigFileSweep& sweep, char* line, std::uint16_t length) {
+  const bool delivered = read_line(*sweep.file, line, length);
+  const bool unreadable = !delivered && sweep.file->failed();
+  if (!sweep.attempt_reported || unreadable) {
+    sweep.attempt.outcome = unreadable ? FileOutcome::UNREADABLE : FileOutcome::READ;
+    sweep.attempt.lines_read = sweep.line_number;
+    report(context, sweep.attempt);
+    sweep.attempt_reported = true;
+  }
+  if (delivered) {
+    context.delivered_from = SourceKind::CONFIG_FILE;
+    context.delivered_number = ++sweep.line_number;
+  }
+  return delivered;
+}
+
+// Opens the next item that opens. False when the source has no more lines:
+// the list is exhausted, or an item that does not open ends it (then status
+// may hold the error).
+bool open_next_item(SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
+  for (;;) {
+    const std::optional<std::string_view> item = next_item(context, sweep, status);
+    if (!item) return false;
+    sweep.attempt = attempt_at(*item);
+    sweep.attempt_reported = false;
+    sweep.line_number = 0;
+    sweep.file = open_item(*item, sweep.attempt);
+    if (sweep.file != nullptr) return true;
+    sweep.attempt.outcome = sweep.attempt.dos_path.empty() ? FileOutcome::TOO_LONG : FileOutcome::MISSING;
+    if (sweep.attempt.error != 0) sweep.attempt.reason = host::error_text(sweep.attempt.error);
+    // Reading for the lookup of MISSING_CONFIG_ERROR ends at the first item
+    // that does not open.
+    if (lookup_state().missing_config_busy != 0) return false;
+    if (missing_file_stops(context, sweep, status)) return false;
+  }
 }
 
 }  // namespace
@@ -124,27 +220,33 @@ bool missing_file_stops(ConfigFileSourceState& source, ConfigStatus& status) {
 std::uint16_t config_file_source(SourceContext& context, ConfigStatus& status, char* line, std::uint16_t length,
                                  std::int16_t close) {
   status.code = 0;
-  LookupState& state = lookup_state();
-  if (state.config_files_busy != 0) return 0;  // even the close call: this sweep opened nothing
-  ConfigFileSourceState& source = context.config_file;
+  if (lookup_state().config_files_busy != 0) return 0;  // even the close call: this sweep opened nothing
+  if (context.config_file == nullptr) context.config_file.reset(new ConfigFileSweep);
+  ConfigFileSweep& sweep = *context.config_file;
   if (close == 1) {
-    close_file(source);
+    close_file(sweep);
     return 0;
   }
   for (;;) {
-    if (source.file != nullptr) {
-      if (read_line(*source.file, line, length)) return 1;
-      close_file(source);  // at its end, or unreadable: on to the next item
+    if (sweep.file != nullptr) {
+      if (next_line(context, sweep, line, length)) return 1;
+      close_file(sweep);  // at its end, or unreadable: on to the next item
     }
-    const std::optional<std::string_view> item = next_item(source, status);
-    if (!item) return 0;
-    source.file = open_item(*item);
-    if (source.file != nullptr) continue;
-    // Reading for the lookup of MISSING_CONFIG_ERROR ends at the first item
-    // that does not open.
-    if (state.missing_config_busy != 0) return 0;
-    if (missing_file_stops(source, status)) return 0;
+    if (!open_next_item(context, sweep, status)) return 0;
   }
+}
+
+LineOrigin origin_of_last_line(const SourceContext& context) {
+  LineOrigin origin;
+  origin.source = context.delivered_from;
+  origin.number = context.delivered_number;
+  if (origin.source == SourceKind::CONFIG_FILE && context.config_file != nullptr) {
+    const FileAttempt& attempt = context.config_file->attempt;
+    origin.item = attempt.item;
+    origin.dos_path = attempt.dos_path;
+    origin.host_path = attempt.host_path;
+  }
+  return origin;
 }
 
 }  // namespace config

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <vector>
 
 #include "config/config_parse.h"
 #include "config/config_text.h"
@@ -72,15 +73,22 @@ enum class Outcome { NEXT, FOUND, FAILED };
 class Lookup {
  public:
   Lookup(const Request& request, ConfigStatus& status, ConfigEntry& result, const AllocateCallback& allocate,
-         const ReleaseCallback& release, LookupMode mode)
-      : request_(request), status_(status), result_(result), allocate_(allocate), release_(release), mode_(mode) {}
+         const ReleaseCallback& release, LookupMode mode, LookupObserver* observer)
+      : request_(request),
+        status_(status),
+        result_(result),
+        allocate_(allocate),
+        release_(release),
+        mode_(mode),
+        observer_(observer) {}
 
   Outcome sweep(ConfigSource source);
   std::uint16_t count() const { return count_; }
 
  private:
   Outcome treat_line(ConfigSource source, SourceContext& context);
-  Outcome store(const ConfigEntry& parsed);
+  Outcome store(const ConfigEntry& parsed, MatchUse& use);
+  void report_match(const SourceContext& context, MatchUse use) const;
   Outcome fail_after_line(ConfigSource source, SourceContext& context);
   void close_keeping_status(ConfigSource source, SourceContext& context);
 
@@ -90,12 +98,22 @@ class Lookup {
   const AllocateCallback& allocate_;
   const ReleaseCallback& release_;
   LookupMode mode_;
+  LookupObserver* observer_;
   std::array<char, LINE_SIZE> line_{};
   std::uint16_t count_ = 0;
 };
 
+SourceKind kind_of(ConfigSource source) {
+  if (source == environment_source) return SourceKind::ENVIRONMENT;
+  if (source == config_file_source) return SourceKind::CONFIG_FILE;
+  if (source == defaults_source) return SourceKind::DEFAULTS;
+  return SourceKind::OTHER;
+}
+
 Outcome Lookup::sweep(ConfigSource source) {
   SourceContext context{};
+  context.observer = observer_;
+  if (observer_ != nullptr) observer_->source_started(kind_of(source));
   for (bool first = true;; first = false) {
     if (!first) status_.code = 0;
     if (source(context, status_, line_.data(), LINE_SIZE, 0) == 0) break;
@@ -114,23 +132,31 @@ Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
   ConfigStatus parse_status{};
   if (parse_config_line(parse_status, line_.data(), state.parsed) == 0) return Outcome::NEXT;
   if (!matches(request_, state.parsed)) return Outcome::NEXT;
-  if (status_.code != 0) return fail_after_line(source, context);  // the source's error belongs to this line
-  if (parse_status.code != 0) {
-    status_ = parse_status;
+  if (status_.code != 0 || parse_status.code != 0) {
+    if (status_.code == 0) status_ = parse_status;  // a source's error belongs to this line and goes first
+    report_match(context, MatchUse::FAILED);
     return fail_after_line(source, context);
   }
   if (mode_ == LOOKUP_FIRST) {
     status_.code = 0;
     result_ = state.parsed;
+    report_match(context, MatchUse::ANSWER);
     source(context, status_, nullptr, 0, 1);
     return Outcome::FOUND;
   }
-  const Outcome outcome = store(state.parsed);
+  MatchUse use = MatchUse::STORED;
+  const Outcome outcome = store(state.parsed, use);
+  report_match(context, use);
   if (outcome == Outcome::FAILED) close_keeping_status(source, context);
   return outcome;
 }
 
-Outcome Lookup::store(const ConfigEntry& parsed) {
+// The parsed record is read here before the next source call can reuse it.
+void Lookup::report_match(const SourceContext& context, MatchUse use) const {
+  if (observer_ != nullptr) observer_->line_matched(lookup_state().parsed, origin_of_last_line(context), use);
+}
+
+Outcome Lookup::store(const ConfigEntry& parsed, MatchUse& use) {
   LookupState& state = lookup_state();
   if (list_empty(state)) {
     state.head.entry = parsed;
@@ -139,12 +165,16 @@ Outcome Lookup::store(const ConfigEntry& parsed) {
   }
   ResultNode* last = nullptr;
   for (ResultNode* node = &state.head; node != nullptr; node = node->next) {
-    if (repeats(request_, node->entry, parsed)) return Outcome::NEXT;  // the entry found first stays
+    if (repeats(request_, node->entry, parsed)) {
+      use = MatchUse::REPEATED;  // the entry found first stays
+      return Outcome::NEXT;
+    }
     last = node;
   }
   void* const memory = allocate_ ? allocate_(sizeof(ResultNode)) : nullptr;
   if (memory == nullptr) {
     report_error(status_, CONFIG_LOOKUP_ERROR, OUT_OF_MEMORY);
+    use = MatchUse::FAILED;
     return Outcome::FAILED;  // the list stays linked as built; the caller releases it
   }
   last->next = new (memory) ResultNode{parsed, nullptr};
@@ -171,17 +201,19 @@ void Lookup::close_keeping_status(ConfigSource source, SourceContext& context) {
 
 std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status, std::string_view qualifier1,
                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode) {
+                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode,
+                               LookupObserver* observer) {
   LookupState& state = lookup_state();
   status.code = 0;
   result = ConfigEntry{};
   if (mode == LOOKUP_ALL) start_list(state);
   if (name.size() > MAX_REQUEST_NAME) {
     report_error(status, CONFIG_LOOKUP_ERROR, NAME_TOO_LONG);
+    if (observer != nullptr) observer->lookup_failed(status);
     return 0;
   }
   const Request request = make_request(qualifier1, qualifier2, name);
-  Lookup lookup(request, status, result, allocate, release, mode);
+  Lookup lookup(request, status, result, allocate, release, mode, observer);
   for (const ConfigSource source : sources) {
     const Outcome outcome = lookup.sweep(source);
     if (outcome == Outcome::FOUND) return 1;
@@ -189,6 +221,7 @@ std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStat
       // A nested first-match lookup may have moved the cursor meanwhile; a
       // failed list delivers none of its entries.
       if (mode == LOOKUP_ALL) state.cursor = nullptr;
+      if (observer != nullptr) observer->lookup_failed(status);
       return 0;
     }
   }
@@ -198,10 +231,17 @@ std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStat
   return lookup.count();
 }
 
+std::uint16_t config_lookup_observed(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
+                                     std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
+                                     const ReleaseCallback& release, LookupMode mode, LookupObserver* observer) {
+  return config_lookup_in(SOURCE_TABLE, status, qualifier1, qualifier2, name, result, allocate, release, mode,
+                          observer);
+}
+
 std::uint16_t config_lookup(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
                             std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
                             const ReleaseCallback& release, LookupMode mode) {
-  return config_lookup_in(SOURCE_TABLE, status, qualifier1, qualifier2, name, result, allocate, release, mode);
+  return config_lookup_observed(status, qualifier1, qualifier2, name, result, allocate, release, mode, nullptr);
 }
 
 std::uint16_t config_lookup_first(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
@@ -226,6 +266,53 @@ std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::str
                                 const AllocateCallback& allocate, const ReleaseCallback& release) {
   const ConfigHostScope scope(host);
   return config_lookup_all(status, qualifier1, qualifier2, name, result, allocate, release);
+}
+
+std::uint16_t config_lookup_observed(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                     std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                     const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode,
+                                     LookupObserver& observer) {
+  const ConfigHostScope scope(host);
+  return config_lookup_observed(status, qualifier1, qualifier2, name, result, allocate, release, mode, &observer);
+}
+
+namespace {
+
+// Keeps the origins of the lines that a lookup keeps, in the order kept.
+class KeptOrigins final : public LookupObserver {
+ public:
+  explicit KeptOrigins(std::vector<LineOrigin>& origins) : origins_(origins) {}
+  void line_matched(const ConfigEntry&, const LineOrigin& origin, MatchUse use) override {
+    if (use == MatchUse::ANSWER || use == MatchUse::STORED) origins_.push_back(origin);
+  }
+
+ private:
+  std::vector<LineOrigin>& origins_;
+};
+
+}  // namespace
+
+std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                  LineOrigin& origin) {
+  std::vector<LineOrigin> origins;
+  KeptOrigins kept(origins);
+  const std::uint16_t found =
+      config_lookup_observed(host, status, qualifier1, qualifier2, name, result, nullptr, nullptr, LOOKUP_FIRST, kept);
+  origin = found != 0 ? std::move(origins.front()) : LineOrigin{};
+  return found;
+}
+
+std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                const AllocateCallback& allocate, const ReleaseCallback& release,
+                                std::vector<LineOrigin>& origins) {
+  origins.clear();
+  KeptOrigins kept(origins);
+  const std::uint16_t count =
+      config_lookup_observed(host, status, qualifier1, qualifier2, name, result, allocate, release, LOOKUP_ALL, kept);
+  if (status.code != 0) origins.clear();  // a failed list delivers none of its entries
+  return count;
 }
 
 std::uint16_t config_next_result(ConfigEntry& result) {

@@ -7,8 +7,10 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "config/config_entry.h"
+#include "config/config_origin.h"
 #include "config/config_source.h"
 #include "config/config_status.h"
 #include "config/lookup_state.h"
@@ -36,10 +38,17 @@ std::uint16_t config_lookup(ConfigStatus& status, std::string_view qualifier1, s
                             std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
                             const ReleaseCallback& release, LookupMode mode);
 
-// config_lookup over the given sources instead of the source table.
+// config_lookup that reports the search to an observer (none when null).
+// Results and statuses are those of config_lookup.
+std::uint16_t config_lookup_observed(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
+                                     std::string_view name, ConfigEntry& result, const AllocateCallback& allocate,
+                                     const ReleaseCallback& release, LookupMode mode, LookupObserver* observer);
+
+// config_lookup_observed over the given sources instead of the source table.
 std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStatus& status, std::string_view qualifier1,
                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode);
+                               const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode,
+                               LookupObserver* observer = nullptr);
 
 std::uint16_t config_lookup_first(ConfigStatus& status, std::string_view qualifier1, std::string_view qualifier2,
                                   std::string_view name, ConfigEntry& result);
@@ -57,6 +66,23 @@ std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::s
 std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
                                 std::string_view qualifier2, std::string_view name, ConfigEntry& result,
                                 const AllocateCallback& allocate, const ReleaseCallback& release);
+
+// config_lookup_observed over `host`.
+std::uint16_t config_lookup_observed(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                     std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                     const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode,
+                                     LookupObserver& observer);
+
+// The lookups over `host` that also tell where their lines come from: the
+// origin of the line found (empty when none was), or the origin of every
+// entry of the result list in list order (empty after a failure).
+std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                  LineOrigin& origin);
+std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
+                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
+                                const AllocateCallback& allocate, const ReleaseCallback& release,
+                                std::vector<LineOrigin>& origins);
 
 // Copies the entry at the cursor into result and moves on: 1, or 0 with
 // result untouched when there is none.

@@ -1,5 +1,5 @@
-// The interface of a source of configuration lines, the state a source keeps
-// during one sweep, and the fixed order in which lookups read the sources.
+// The interface of a source of configuration lines, the state of one sweep,
+// and the fixed order in which lookups read the sources.
 #pragma once
 
 #include <array>
@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "config/config_entry.h"
+#include "config/config_origin.h"
 #include "config/config_status.h"
-#include "host/text_reader.h"
 
 namespace config {
 
@@ -17,34 +17,27 @@ namespace config {
 // included.
 inline constexpr std::uint16_t LINE_SIZE = 331;
 
-// Capacity of the expanded CONFIG_FILES list, terminator included.
-inline constexpr std::size_t FILE_LIST_SIZE = 256;
-
-struct EnvironmentSourceState {
-  std::size_t next_string;  // index of the next environment string
-};
-
-struct ConfigFileSourceState {
-  std::unique_ptr<host::TextReader> file;  // the file being read, or none
-  bool list_made;                          // false until CONFIG_FILES has been expanded
-  std::uint16_t item;                      // start of the current item in list
-  std::uint16_t scan;                      // where the search for the next item goes on
-  std::array<char, FILE_LIST_SIZE> list;   // the expanded list, cut into items in place
-  ConfigEntry missing_entry;               // the answer for MISSING_CONFIG_ERROR
-};
-
-struct DefaultsSourceState {
-  std::uint16_t rows_delivered;
+struct ConfigFileSweep;  // the configuration-file source's state, kept with the source
+struct ConfigFileSweepDeleter {
+  void operator()(ConfigFileSweep* sweep) const;
 };
 
 // The state of one sweep of one source. The lookup call owns it and
 // value-initialises it (all zero: the source has not started) before the
-// sweep's first call, so nested sweeps never share a reading position.
+// sweep's first call, so nested sweeps never share a reading position. Each
+// source keeps its own part; the engine reads only what tells the origin of
+// the line just delivered.
 struct SourceContext {
-  EnvironmentSourceState environment;
-  ConfigFileSourceState config_file;
-  DefaultsSourceState defaults;
+  std::size_t next_string;                                               // environment: index of the next string
+  std::uint16_t rows_delivered;                                          // defaults: rows delivered so far
+  std::unique_ptr<ConfigFileSweep, ConfigFileSweepDeleter> config_file;  // made at the source's first call
+  SourceKind delivered_from;                                             // the source of the line just delivered,
+  std::size_t delivered_number;                                          // and its number (see LineOrigin::number)
+  LookupObserver* observer;  // the observer of the lookup that runs the sweep, or null
 };
+
+// The origin of the line that the sweep's source delivered last.
+LineOrigin origin_of_last_line(const SourceContext& context);
 
 // A source of configuration lines. With close 0 it writes the next line, at
 // most length - 1 characters and a NUL, into line and returns 1, or returns 0

@@ -20,7 +20,7 @@ bool is_drive_form(std::string_view value) { return value.size() >= 2 && value[0
 std::uint16_t defaults_source(SourceContext& context, ConfigStatus& status, char* line, std::uint16_t length,
                               std::int16_t close) {
   if (close == 1) return 0;
-  auto& count = context.defaults.rows_delivered;
+  auto& count = context.rows_delivered;
   const auto table = defaults_table();
   if (count >= table.size()) return 0;
   const DefaultRow& row = table[count];
@@ -40,7 +40,8 @@ std::uint16_t defaults_source(SourceContext& context, ConfigStatus& status, char
     end = std::copy(row.default_value.begin(), row.default_value.end(), end);
   }
   *end = '\0';
-  ++count;
+  context.delivered_from = SourceKind::DEFAULTS;
+  context.delivered_number = count++;
   return 1;
 }
 

@@ -11,7 +11,7 @@ std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, c
                                  std::int16_t close) {
   status.code = 0;
   if (close == 1) return 0;
-  auto& position = context.environment.next_string;
+  auto& position = context.next_string;
   // The host's list ends the environment; the position stays, so every later
   // call of the sweep returns 0 too. An empty string, which a POSIX
   // environment may hold anywhere, is delivered as an empty line that no
@@ -24,7 +24,8 @@ std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, c
     std::copy_n(string->begin(), count, line);
     line[count] = '\0';
   }
-  ++position;
+  context.delivered_from = SourceKind::ENVIRONMENT;
+  context.delivered_number = position++;
   return 1;
 }
 

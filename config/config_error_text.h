@@ -1,0 +1,23 @@
+// The names and meanings of the service's errors, for the programs that
+// explain a failure to a person.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/config_status.h"
+
+namespace config {
+
+// The error's name, such as "CONFIG_FILE_MISSING"; empty for success and for
+// numbers that are none of the service's errors.
+std::string_view config_error_name(const ConfigStatus& status);
+
+// One line: the name, the numbers and what the error means, such as
+// "CONFIG_FILE_MISSING (9241/1008): C:\KORVEL6\CONFIG.KOR was not found; set
+// MISSING_CONFIG_ERROR=FALSE to skip missing files". `subject` is what the
+// error is about when the caller knows it (the file, the variable name or the
+// text expanded); without it the line names it in general terms.
+std::string describe_config_error(const ConfigStatus& status, std::string_view subject = {});
+
+}  // namespace config

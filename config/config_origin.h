@@ -1,0 +1,124 @@
+// Where the lines of a lookup come from, which configuration files a sweep
+// tried, and the observer through which a caller follows a whole search.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_entry.h"
+#include "config/config_status.h"
+
+namespace config {
+
+enum class SourceKind {
+  OTHER,  // a source outside the source table (tests)
+  ENVIRONMENT,
+  CONFIG_FILE,
+  DEFAULTS,
+};
+
+// The origin of one configuration line.
+struct LineOrigin {
+  SourceKind source = SourceKind::OTHER;
+  // ENVIRONMENT: the position of the string in the environment, from 0.
+  // CONFIG_FILE: the line number in its file, from 1; a line longer than the
+  // line buffer counts as the pieces the reader splits it into.
+  // DEFAULTS: the row of defaults_table(), from 0.
+  std::size_t number = 0;
+  std::string item;       // CONFIG_FILE: the item of CONFIG_FILES, exactly as written
+  std::string dos_path;   // CONFIG_FILE: the MS-DOS path opened (the item, or its \CONFIG.KOR)
+  std::string host_path;  // CONFIG_FILE: that path as this host opened it
+};
+
+// What became of one item of CONFIG_FILES.
+enum class FileOutcome {
+  READ,        // it opened and was read (to its end, or until the lookup had its answer)
+  UNREADABLE,  // it opened but a read failed; the sweep went on with the next item
+  MISSING,     // it opened neither as a file nor as a directory holding CONFIG.KOR
+  TOO_LONG,    // nothing was tried: neither form fits the path buffer
+};
+
+struct FileAttempt {
+  std::string item;       // as written in CONFIG_FILES
+  std::string dos_path;   // the last MS-DOS path tried; empty for TOO_LONG
+  std::string host_path;  // that path as this host tried it; empty for TOO_LONG
+  FileOutcome outcome = FileOutcome::READ;
+  std::size_t lines_read = 0;  // UNREADABLE: the lines delivered before the read failed
+  int error = 0;               // MISSING: the host's error number of the last open, else 0
+  std::string reason;          // the host's text for error; empty when there is none
+  // MISSING and TOO_LONG: whether MISSING_CONFIG_ERROR (or a failure of its
+  // own lookup) made the item an error that ends the lookup.
+  bool stops_lookup = false;
+  // MISSING and TOO_LONG: the value of MISSING_CONFIG_ERROR that decided
+  // (empty when no line sets it) and where that value came from.
+  std::string missing_config_error;
+  LineOrigin missing_config_error_origin;
+};
+
+// What the engine did with a line that matches the request.
+enum class MatchUse {
+  ANSWER,    // first match: the line found
+  STORED,    // all matches: a new entry of the result list
+  REPEATED,  // all matches: it repeats a stored entry, which stays
+  FAILED,    // the line came with an error (or no memory was left to store it) that ends the lookup
+};
+
+// Follows one lookup: the engine and the configuration-file source call it
+// in the order in which the search runs. The nested lookups that the
+// configuration-file source makes for its own needs (the expansion of
+// CONFIG_FILES and the lookup of MISSING_CONFIG_ERROR) are not reported,
+// except through the fields of FileAttempt; so every file appears once, as
+// the sweep of the request tried it.
+class LookupObserver {
+ public:
+  virtual ~LookupObserver() = default;
+  // A sweep of a source begins.
+  virtual void source_started(SourceKind) {}
+  // The configuration-file source expanded CONFIG_FILES to this list.
+  virtual void file_list(std::string_view) {}
+  // An item was tried. For an item that opens it is called at its first
+  // read, with READ or UNREADABLE; a file whose read fails after lines were
+  // delivered is reported again, as UNREADABLE.
+  virtual void file_tried(const FileAttempt&) {}
+  // A line matched the request.
+  virtual void line_matched(const ConfigEntry&, const LineOrigin&, MatchUse) {}
+  // The lookup ends with this error.
+  virtual void lookup_failed(const ConfigStatus&) {}
+};
+
+// One step of a search as SearchRecorder keeps it; `kind` tells which of the
+// other fields hold something.
+struct SearchStep {
+  enum class Kind { SOURCE, FILE_LIST, FILE, MATCH, FAILURE };
+  Kind kind = Kind::SOURCE;
+  SourceKind source = SourceKind::OTHER;  // SOURCE
+  std::string list;                       // FILE_LIST: the expanded CONFIG_FILES
+  FileAttempt file;                       // FILE
+  ConfigEntry entry{};                    // MATCH
+  LineOrigin origin;                      // MATCH
+  MatchUse use = MatchUse::ANSWER;        // MATCH
+  ConfigStatus status{};                  // FAILURE
+};
+
+// An observer that keeps every step, in order.
+class SearchRecorder final : public LookupObserver {
+ public:
+  void source_started(SourceKind source) override;
+  void file_list(std::string_view list) override;
+  void file_tried(const FileAttempt& attempt) override;
+  void line_matched(const ConfigEntry& entry, const LineOrigin& origin, MatchUse use) override;
+  void lookup_failed(const ConfigStatus& status) override;
+
+  const std::vector<SearchStep>& steps() const { return steps_; }
+  // The trail of the sweep: every configuration file tried, in order, each
+  // once (a file that became unreadable after its first lines shows as
+  // UNREADABLE).
+  std::vector<FileAttempt> trail() const;
+
+ private:
+  std::vector<SearchStep> steps_;
+};
+
+}  // namespace config
