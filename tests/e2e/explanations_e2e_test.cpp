@@ -149,7 +149,7 @@ const std::vector<FailureCase> FAILURES = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, Explanations, ::testing::ValuesIn(FAILURES),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FailureCase>& failure) { return failure.param.name; });
 
 class Conveniences : public ::testing::Test {
  protected:
