@@ -225,3 +225,177 @@ TEST_F(Conveniences, HelpAndVersionAnswerOnlyWhenNoSuchFileOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_support::NO_MAP;
+
+// The MS-DOS form of a directory of the test: backslashes, and drive C where
+// the host has no drives.
+std::string dos_form(const std::filesystem::path& path) {
+  std::string dos = path.has_root_name() ? path.string() : "C:" + path.string();
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+  }
+  return dos;
+}
+
+// A directory with a trace in work/ and a home directory in home/: the run
+// is made in work/.
+class MapExplanations : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.write("work/t.trc", TRACE); }
+
+  ProcessResult run(std::vector<std::string> environment) const {
+    ProcessRequest request;
+    request.arguments = {"t.trc"};
+    request.environment = std::move(environment);
+    request.directory = dir.path() / "work";
+    return dir.run_request(request);
+  }
+  std::string home() const { return dos_form(dir.path() / "home"); }
+  // The map's path in the home's BIN as this host opens it.
+  std::string home_map() const {
+    return EXACT_REASONS ? (dir.path() / "home/BIN/KORVEL.MAP").string() : home() + "\\BIN\\KORVEL.MAP";
+  }
+  void expect_explained(const ProcessResult& result, const std::vector<ExpectedLine>& lines) const {
+    EXPECT_EQ(result.status, 8);
+    EXPECT_EQ(result.standard_output, NO_MAP);
+    EXPECT_EQ(result.standard_error, expected_standard_error(lines, result.standard_error));
+  }
+
+  TracesymRun dir;
+};
+
+const ExpectedLine NOT_HERE{"tracesym: cannot open map file 'KORVEL.MAP' in the current directory",
+                            "No such file or directory"};
+
+TEST_F(MapExplanations, EveryPlaceTriedInOrder) {
+  expect_explained(run({"KORVEL_HOME=" + home()}), {NOT_HERE,
+                                                    {"tracesym: cannot open map file '" + home_map() +
+                                                         "' in the home directory (KORVEL_HOME is '" + home() + "')",
+                                                     "No such file or directory"}});
+}
+
+TEST_F(MapExplanations, AHomePathOverTheLimit) {
+  const std::string prefix = dos_form(dir.path()) + "\\";
+  const std::string home = prefix + std::string(114 - 5 - prefix.size(), 'h');
+  expect_explained(run({"KORVEL_HOME=" + home}),
+                   {NOT_HERE,
+                    {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ expands to '" + home +
+                         "\\BIN\\', 114 characters, over the limit of 113 (KORVEL_HOME is '" + home + "')",
+                     ""}});
+}
+
+TEST_F(MapExplanations, AMapWithoutItsListing) {
+  dir.write("work/KORVEL.MAP", "no listing here\r\n");
+  expect_explained(
+      run({}),
+      {{"tracesym: map file 'KORVEL.MAP' (in the current directory) has no \"Publics by Value\" listing", ""}});
+  std::filesystem::remove(dir.path() / "work/KORVEL.MAP");
+  dir.write("home/BIN/KORVEL.MAP", "no listing here either\r\n");
+  expect_explained(run({"KORVEL_HOME=" + home()}),
+                   {NOT_HERE,
+                    {"tracesym: map file '" + home_map() + "' (in the home directory; KORVEL_HOME is '" + home() +
+                         "') has no \"Publics by Value\" listing",
+                     ""}});
+}
+
+TEST_F(MapExplanations, AMapThatIsADirectoryIsPassedOver) {
+  std::filesystem::create_directories(dir.path() / "work/KORVEL.MAP");
+  const ProcessResult result = run({"KORVEL_HOME=" + home()});
+  expect_explained(result, {{"tracesym: cannot open map file 'KORVEL.MAP' in the current directory", "Is a directory"},
+                            {"tracesym: cannot open map file '" + home_map() +
+                                 "' in the home directory (KORVEL_HOME is '" + home() + "')",
+                             "No such file or directory"}});
+}
+
+// Sections of one frame each: a header line, the line under it, the frame,
+// and the end line, so that section k's frame is on line 4k + 3.
+std::string sections(const std::vector<std::string>& first_frames) {
+  std::string trace;
+  for (const std::string& frame : first_frames) trace += "Call Stack Trace\nFrame\n" + frame + "\n\n";
+  return trace;
+}
+
+class Warnings : public ::testing::Test {
+ protected:
+  void SetUp() override { dir.write("KORVEL.MAP", SMALL_MAP); }
+  ProcessResult run_on(const std::string& trace, std::vector<std::string> options = {}) const {
+    dir.write("w.trc", trace);
+    options.push_back("w.trc");
+    return dir.run(options);
+  }
+  TracesymRun dir;
+};
+
+const std::string MAP_WITHOUT_ANCHOR =
+    "  Address         Publics by Value\r\n\r\n 0001:0010  START\r\n 0001:0040  NEXT\r\n 0009:0000  END\r\n";
+
+TEST_F(Warnings, AMapWithoutTheAnchorIsToldOnce) {
+  dir.write("KORVEL.MAP", MAP_WITHOUT_ANCHOR);
+  // Base 0: selector 2F is segment 5, selector 9 segment 1.
+  const ProcessResult result = run_on(sections({"#0 002F:0130 A", "#0 0009:0050 B"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_output,
+            "Call Stack Trace\r\nFrame\r\n    #0 NEXT+f0 A\r\n\r\nCall Stack Trace\r\nFrame\r\n"
+            "    #0 NEXT+10 B\r\n\r\n");
+  EXPECT_EQ(result.standard_error,
+            "tracesym: warning: the map has no symbol _sdtcs, so sections cannot be calibrated and the names "
+            "written are likely wrong\n");
+}
+
+TEST_F(Warnings, AFirstFrameOutsideTheAnchor) {
+  // The first frame is taken to lie in _sdtcs's segment, but below it.
+  const ProcessResult result = run_on("free text\n" + sections({"#0 002F:0130 A", "#0 000F:002A B"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.standard_output.find("    #0 NEXT+ffea B\r\n"), std::string::npos);
+  EXPECT_EQ(result.standard_error,
+            "tracesym: warning: line 8: the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into "
+            "_sdtcs: the names of its section are likely wrong (is the map from another build of the server?)\n");
+}
+
+TEST_F(Warnings, ManyDoubtfulSectionsGiveAFewLinesAndTheTotal) {
+  const ProcessResult result = run_on(sections(std::vector<std::string>(12, "#0 000F:002A B")));
+  EXPECT_EQ(result.status, 0);
+  std::string expected;
+  for (int line : {3, 7, 11, 15, 19}) {
+    expected += "tracesym: warning: line " + std::to_string(line) +
+                ": the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into _sdtcs: the names of its "
+                "section are likely wrong (is the map from another build of the server?)\n";
+  }
+  expected += "tracesym: warning: 12 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
+  EXPECT_EQ(result.standard_error, expected);
+}
+
+TEST_F(Warnings, ControlBytesOfAFrameAreShownEscaped) {
+  const ProcessResult result = run_on(sections({"#0\x1b[2J 000F:002A \x1b]0;x\a"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.standard_error.find("the first frame '#0\\x1B[2J 000F:002A \\x1B]0;x\\x07'"), std::string::npos)
+      << result.standard_error;
+}
+
+TEST_F(Warnings, VerboseTellsTheMapAndEachSectionAndChangesNothingElse) {
+  const std::string trace = sections({"#0 002F:0130 A", "#0 000F:002A B"});
+  const ProcessResult plain = run_on(trace);
+  const ProcessResult verbose = run_on(trace, {"-v"});
+  EXPECT_EQ(verbose.status, plain.status);
+  EXPECT_EQ(verbose.standard_output, plain.standard_output);
+  EXPECT_EQ(verbose.standard_error,
+            "tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics\n"
+            "tracesym: line 3: section calibrated on '#0 002F:0130 A': selector base 0007, first frame "
+            "'_sdtcs+10'\n"
+            "tracesym: line 7: section calibrated on '#0 000F:002A B': selector base FFE7, first frame "
+            "'NEXT+ffea'\n" +
+                plain.standard_error);
+
+  // -v changes nothing of what the other words do, to a file or on failure.
+  const ProcessResult to_file = dir.run({"-v", "-o", "out", "w.trc"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(dir.read("out"), plain.standard_output);
+  const ProcessResult failed = dir.run({"-v", "missing.trc"});
+  EXPECT_EQ(failed.status, 8);
+  EXPECT_EQ(failed.standard_output, NO_TRACE_FILE);
+}
+
+}  // namespace
