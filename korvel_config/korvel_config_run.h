@@ -1,0 +1,33 @@
+// One run of korvel-config, from the command line to the exit status.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace korvel_config {
+
+// Exit statuses.
+inline constexpr int STATUS_FOUND = 0;
+inline constexpr int STATUS_NOT_FOUND = 1;
+inline constexpr int STATUS_USAGE = 2;
+inline constexpr int STATUS_CONFIG_ERROR = 3;
+inline constexpr int STATUS_WRITE_FAILED = 4;
+
+struct Outcome {
+  int status = STATUS_FOUND;
+  std::string output;  // for standard output, one record a line
+  std::string errors;  // for standard error: lines beginning "korvel-config: "
+};
+
+// Runs the whole command over the host, whose environment and files the
+// configuration service reads. Prints nothing: the entry prints the outcome.
+Outcome run_korvel_config(std::span<const std::string_view> arguments, host::Host& host);
+
+// Writes the output through the host's standard output. When that fails the
+// outcome becomes STATUS_WRITE_FAILED with its message among the errors.
+void deliver_output(Outcome& outcome, host::File& standard_output);
+
+}  // namespace korvel_config
