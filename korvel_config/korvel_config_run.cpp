@@ -76,7 +76,7 @@ Outcome run_form(const Options& options) {
 Outcome run_korvel_config(std::span<const std::string_view> arguments, host::Host& host) {
   const ParsedOptions parsed = parse_options(arguments);
   if (!parsed.error.empty()) return usage_error(parsed.error);
-  const config::ScopedConfigHost scope(host);
+  const config::ConfigHostScope scope(host);
   return run_form(parsed.options);
 }
 
