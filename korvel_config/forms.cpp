@@ -1,6 +1,8 @@
 #include "korvel_config/forms.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "config/config_expand.h"
@@ -13,8 +15,7 @@ namespace korvel_config {
 
 namespace {
 
-constexpr std::size_t MAX_EXPANDED_TEXT = 255;
-constexpr std::uint16_t EXPANSION_SIZE = MAX_EXPANDED_TEXT + 1;
+constexpr std::uint16_t EXPANSION_SIZE = 256;  // the longest text the service expands, and its terminator
 
 bool is_nothing_expanded(const config::ConfigStatus& status) {
   return status.code == config::CONFIG_EXPANSION_ERROR && status.detail == config::NOTHING_EXPANDED;
@@ -58,15 +59,14 @@ Outcome show_all(const Request& request) {
 }
 
 Outcome show_expansion(const Request& request) {
-  if (request.name.size() > MAX_EXPANDED_TEXT) {
-    return usage_error("TEXT has " + std::to_string(request.name.size()) + " characters; at most " +
-                       std::to_string(MAX_EXPANDED_TEXT) + " can be expanded");
-  }
+  // A text longer than the service takes is refused by the service itself,
+  // with its own error.
+  const auto text_length =
+      static_cast<std::uint16_t>(std::min<std::size_t>(request.name.size(), std::numeric_limits<std::uint16_t>::max()));
   config::ConfigStatus status{};
   std::string expanded(EXPANSION_SIZE, '\0');
   std::uint16_t length = 0;
-  config::config_expand(status, request.name.c_str(), static_cast<std::uint16_t>(request.name.size()), expanded.data(),
-                        EXPANSION_SIZE, length);
+  config::config_expand(status, request.name.c_str(), text_length, expanded.data(), EXPANSION_SIZE, length);
   // A text without a reference that was found is still the answer.
   if (status.code != 0 && !is_nothing_expanded(status)) return configuration_error(status);
   expanded.resize(length);

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "korvel_config/printable.h"
+
 namespace korvel_config {
 
 namespace {
@@ -31,14 +33,6 @@ std::string_view form_name(Form form) {
     if (option.form == form) return option.name;
   }
   return "NAME";
-}
-
-// Arguments echoed in messages are cut, so that a very long one still gives
-// a readable line; the caller makes the bytes printable.
-std::string quoted(std::string_view argument) {
-  constexpr std::size_t SHOWN = 40;
-  if (argument.size() <= SHOWN) return "'" + std::string(argument) + "'";
-  return "'" + std::string(argument.substr(0, SHOWN)) + "...' (" + std::to_string(argument.size()) + " characters)";
 }
 
 class Parser {

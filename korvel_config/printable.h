@@ -12,4 +12,9 @@ namespace korvel_config {
 // sequence) becomes \xHH, and a backslash stays a backslash.
 std::string printable(std::string_view text);
 
+// An argument echoed in a message: in quotes, cut after 40 bytes with its
+// length told, so that a very long one still gives a readable line. The
+// bytes are left as they are; the message as a whole is made printable.
+std::string quoted(std::string_view argument);
+
 }  // namespace korvel_config

@@ -23,8 +23,11 @@ std::string message(std::string_view text) { return std::string(PROGRAM) + print
 // The request as a person reads it: its qualifiers before the full name.
 std::string describe_request(const Request& request) {
   std::string text;
-  if (!request.qualifier1.empty()) text += request.qualifier1 + " ";
-  if (!request.qualifier2.empty()) text += request.qualifier2 + " ";
+  for (const std::string& qualifier : {request.qualifier1, request.qualifier2}) {
+    if (qualifier.empty()) continue;
+    text += qualifier.size() > config::WORD_SIZE ? quoted(qualifier) : qualifier;
+    text += " ";
+  }
   return text + full_name(request.name);
 }
 

@@ -85,8 +85,7 @@ TEST_F(WithConfiguration, Expansion) {
   expect({"--expand", "%NOSUCH%"}, {0, "%NOSUCH%\n", ""});
   expect({"--expand", ""}, {0, "\n", ""});
   expect({"--expand", std::string(255, 'x')}, {0, std::string(255, 'x') + "\n", ""});
-  expect({"--expand", std::string(256, 'x')},
-         {2, "", "korvel-config: TEXT has 256 characters; at most 255 can be expanded\n" + TRY_HELP});
+  expect({"--expand", std::string(256, 'x')}, {3, "", "korvel-config: 9202/1002\n"});
 }
 
 TEST_F(WithConfiguration, ListShowsEveryVariableOfTheTable) {
