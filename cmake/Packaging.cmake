@@ -6,8 +6,12 @@ include(GNUInstallDirs)
 if(TARGET tracesym)
   install(TARGETS tracesym RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET korvel-config)
+  install(TARGETS korvel-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(NOT WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/tracesym.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/tracesym.1 ${PROJECT_SOURCE_DIR}/doc/korvel-config.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -21,7 +25,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tracesym copies a KORVEL server trace file with CR LF line ends and\n"
   "rewrites the address of every frame of its call-stack sections as\n"
   "SYMBOL+offset, from the Publics by Value listing of the server's\n"
-  "linker map KORVEL.MAP.")
+  "linker map KORVEL.MAP. korvel-config shows the configuration variables\n"
+  "of the KORVEL tools, their values and where each value comes from.")
 set(CPACK_PACKAGE_CONTACT "${TRACESYM_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
