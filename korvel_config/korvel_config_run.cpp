@@ -52,16 +52,14 @@ Outcome run_form(const Options& options) {
     case Form::VALUE:
       return show_value(request);
     case Form::ORIGIN:
-      return show_value(request);
     case Form::EXPLAIN:
-      return show_value(request);
+    case Form::FILES:
+      return usage_error("this form is not available yet");
     case Form::ALL:
       return show_all(request);
     case Form::EXPAND:
       return show_expansion(request);
     case Form::LIST:
-      return show_list(request);
-    case Form::FILES:
       return show_list(request);
     case Form::HELP:
       return {STATUS_FOUND, std::string(HELP), {}};
