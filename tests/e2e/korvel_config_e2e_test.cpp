@@ -114,10 +114,7 @@ TEST_F(KorvelConfigRun, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.standard_output.starts_with("usage: korvel-config")) << help.standard_output;
   EXPECT_EQ(help.standard_error, "");
-  const ProcessResult version = run({"--version"}, {});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.standard_output.starts_with("korvel-config ")) << version.standard_output;
-  EXPECT_EQ(version.standard_output.back(), '\n');
+  expect({"--version"}, {}, 0, "korvel-config " + std::string(TRACESYM_VERSION) + "\n");
 }
 
 TEST_F(KorvelConfigRun, UsageErrors) {
