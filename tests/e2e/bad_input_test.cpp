@@ -38,15 +38,13 @@ constexpr std::size_t LONG_LINE = 64 * MIB;
 
 // No run may hold much more than its buffers, whatever the size of its input
 // (sanitizer builds included): the 64 MB lines must never be held whole.
-constexpr long MEMORY_LIMIT_MIB = 32;
+constexpr std::size_t MEMORY_LIMIT = 32 * MIB;
 // A map of a million publics is held whole, as it must be.
-constexpr long LARGE_MAP_MEMORY_LIMIT_MIB = 160;
+constexpr std::size_t LARGE_MAP_MEMORY_LIMIT = 160 * MIB;
 
-// The largest resident set of a child run so far by this test process.
-long largest_child_memory_mib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss / 1024;
+// The run's own largest resident set, in MiB where it fails.
+void expect_memory_below(const ProcessResult& result, std::size_t limit) {
+  EXPECT_LT(result.peak_memory_bytes, limit) << result.peak_memory_bytes / MIB << " MiB";
 }
 
 // What the tool writes for a trace without a call-stack section: the text up
@@ -245,16 +243,18 @@ TEST_F(BadInput, NulAndHighBytesInSymbolNamesAreWrittenAsTheyAre) {
 
 TEST_F(BadInput, ATraceLineOf64MBWithoutALineBreak) {
   BigFile(dir.path() / "long.trc").long_line();
-  expect_outcome(dir.run({"-o", "out", "long.trc"}), 0, "");
+  const ProcessResult free_text = dir.run({"-o", "out", "long.trc"});
+  expect_outcome(free_text, 0, "");
   EXPECT_TRUE(file_holds_the_long_line(dir.path() / "out")) << "the line comes out whole";
-  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+  expect_memory_below(free_text, MEMORY_LIMIT);
 
   // The same line as the frame lines of a section, in pieces.
   (BigFile(dir.path() / "long.trc") << "Call Stack Trace\nhead\n").long_line();
-  expect_outcome(dir.run({"-o", "out", "long.trc"}), 0, "");
+  const ProcessResult in_section = dir.run({"-o", "out", "long.trc"});
+  expect_outcome(in_section, 0, "");
   EXPECT_TRUE(every_line_feed_follows_a_cr_in(dir.path() / "out"));
   EXPECT_GT(std::filesystem::file_size(dir.path() / "out"), LONG_LINE);
-  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+  expect_memory_below(in_section, MEMORY_LIMIT);
 }
 
 TEST_F(BadInput, AMapLineOf64MBWithoutALineBreak) {
@@ -263,13 +263,15 @@ TEST_F(BadInput, AMapLineOf64MBWithoutALineBreak) {
       << "\r\n"
       << LISTING_HEADER << " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n"
       << " 0009:0000  END\r\n";
-  expect_outcome(dir.run({"t.trc"}), 0, REWRITTEN);
-  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+  const ProcessResult before_listing = dir.run({"t.trc"});
+  expect_outcome(before_listing, 0, REWRITTEN);
+  expect_memory_below(before_listing, MEMORY_LIMIT);
   // The whole map one line: no listing header, nothing loads.
   BigFile(dir.path() / "KORVEL.MAP").long_line();
-  expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
+  const ProcessResult no_listing = run_over_old_output({"t.trc"});
+  expect_outcome(no_listing, 8, NO_MAP);
   EXPECT_EQ(dir.read("out"), PRECIOUS);
-  EXPECT_LT(largest_child_memory_mib(), MEMORY_LIMIT_MIB);
+  expect_memory_below(no_listing, MEMORY_LIMIT);
 }
 
 TEST_F(BadInput, AListingLineOf10MB) {
@@ -282,10 +284,11 @@ TEST_F(BadInput, AListingLineOf10MB) {
           .repeat('B', 10 * MIB)
       << "\r\n 000A:0000  AFTER\r\n";
   dir.write("t.trc", "Call Stack Trace\nhead\n#0 002F:0130 A\n#1 004F:0010 a\n#2 004F:0200 b\n#3 0057:0001 c\n");
-  expect_outcome(dir.run({"t.trc"}), 0,
+  const ProcessResult result = dir.run({"t.trc"});
+  expect_outcome(result, 0,
                  "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+10 A\r\n    #1 END+10 a\r\n"
                  "    #2 BBBBBBBBBBBB+200 b\r\n    #3 000A:0001 c\r\n");
-  EXPECT_LT(largest_child_memory_mib(), LARGE_MAP_MEMORY_LIMIT_MIB);
+  expect_memory_below(result, LARGE_MAP_MEMORY_LIMIT);
 }
 
 // _sdtcs at 0005:0000, then P1 to P999999 in segments 10 and up, 16 bytes
@@ -310,10 +313,11 @@ TEST_F(BadInput, AMapWithAMillionPublics) {
   };
   dir.write("t.trc",
             "Call Stack Trace\nhead\n#0 002F:0000 A\n" + frame(1) + frame(500000) + frame(999998) + frame(999999));
-  expect_outcome(dir.run({"t.trc"}), 0,
+  const ProcessResult result = dir.run({"t.trc"});
+  expect_outcome(result, 0,
                  "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+0 A\r\n    #1 P1+5 x\r\n    #1 P500000+5 x\r\n"
                  "    #1 P999998+5 x\r\n    #1 0104:23F5 x\r\n");  // the last stored entry gives the raw form
-  EXPECT_LT(largest_child_memory_mib(), LARGE_MAP_MEMORY_LIMIT_MIB);
+  expect_memory_below(result, LARGE_MAP_MEMORY_LIMIT);
 }
 
 TEST_F(BadInput, TracesOfNothingButCarriageReturns) {

@@ -1,8 +1,9 @@
 // Runs a program as a child process, for the end-to-end tests: its own
 // arguments, environment and working directory; standard output and error
-// collected as bytes.
+// collected as bytes, and the memory that this one child took.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct ProcessResult {
   int status = -1;  // exit status; -1 when the child did not exit normally
   std::string standard_output;
   std::string standard_error;
+  std::size_t peak_memory_bytes = 0;  // the child's own largest resident set
 };
 
 ProcessResult run_process(const ProcessRequest& request);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,9 +92,11 @@ ProcessResult run_process(const ProcessRequest& request) {
   ProcessResult result;
   drain(out_pipe[0], err_pipe[0], result);
   int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0) {
+  rusage usage{};
+  while (::wait4(child, &wait_status, 0, &usage) < 0) {
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.peak_memory_bytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // reported in KiB
   return result;
 }
 

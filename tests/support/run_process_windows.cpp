@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <array>
 #include <stdexcept>
@@ -119,6 +121,13 @@ int exit_status(HANDLE process) {
   return static_cast<int>(code);
 }
 
+std::size_t peak_working_set(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::K32GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
+
 }  // namespace
 
 ProcessResult run_process(const ProcessRequest& request) {
@@ -161,6 +170,7 @@ ProcessResult run_process(const ProcessRequest& request) {
   error_reader.join();
   ::WaitForSingleObject(process.get(), INFINITE);
   result.status = exit_status(process.get());
+  result.peak_memory_bytes = peak_working_set(process.get());
   return result;
 }
 
