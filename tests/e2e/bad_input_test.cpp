@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/dos_form.h"
+#include "tests/support/failing_files.h"
 
 namespace {
 
 using namespace std::string_literals;
 using testing_support::CANNOT_READ;
 using testing_support::CANNOT_WRITE;
+using testing_support::expect_outcome;
+using testing_support::FULL_DEVICE;
 using testing_support::NO_MAP;
 using testing_support::NO_OUTPUT;
 using testing_support::NO_TRACE_FILE;
@@ -27,6 +31,7 @@ using testing_support::ProcessRequest;
 using testing_support::ProcessResult;
 using testing_support::SMALL_MAP;
 using testing_support::TracesymRun;
+using testing_support::UNREADABLE_FILE;
 const std::string& TRACE = testing_support::SMALL_TRACE;
 const std::string& REWRITTEN = testing_support::SMALL_TRACE_REWRITTEN;
 
@@ -169,12 +174,6 @@ class BadInput : public ::testing::Test {
     ::setrlimit(RLIMIT_CPU, &limit);
     dir.write("KORVEL.MAP", SMALL_MAP);
     dir.write("t.trc", TRACE);
-  }
-
-  void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.standard_output, out);
-    EXPECT_EQ(testing_support::messages_on_standard_error(result), err);
   }
 
   // Runs with -o out over an existing output file; a failed run must leave
@@ -371,27 +370,34 @@ TEST_F(BadInput, ADirectoryOrNothingAtEveryPathTheToolOpens) {
 }
 
 TEST_F(BadInput, FilesThatOpenButCannotBeRead) {
+  const std::string missing = testing_support::missing_failing_files({UNREADABLE_FILE});
+  if (!missing.empty()) GTEST_SKIP() << missing;
   // The process's own memory file opens, and its first page reads as an
   // error.
   std::filesystem::remove(dir.path() / "KORVEL.MAP");
-  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "KORVEL.MAP");
+  std::filesystem::create_symlink(UNREADABLE_FILE, dir.path() / "KORVEL.MAP");
   expect_outcome(run_over_old_output({"t.trc"}), 8, NO_MAP);
   EXPECT_EQ(dir.read("out"), PRECIOUS);
 
   std::filesystem::remove(dir.path() / "KORVEL.MAP");
   dir.write("KORVEL.MAP", SMALL_MAP);
-  expect_outcome(dir.run({"/proc/self/mem"}), 8, "", CANNOT_READ);
+  expect_outcome(dir.run({UNREADABLE_FILE}), 8, "", CANNOT_READ);
 }
 
 TEST_F(BadInput, OutputThatCannotBeWritten) {
+  const std::string missing = testing_support::missing_failing_files({FULL_DEVICE});
+  if (!missing.empty()) GTEST_SKIP() << missing;
   BigFile(dir.path() / "long.trc").long_line() << "\n" << TRACE;
-  expect_outcome(dir.run({"-o", "/dev/full", "long.trc"}), 8, "", CANNOT_WRITE);
+  expect_outcome(dir.run({"-o", FULL_DEVICE, "long.trc"}), 8, "", CANNOT_WRITE);
 
   ProcessRequest to_full;
   to_full.arguments = {"long.trc"};
-  to_full.standard_output_file = "/dev/full";
+  to_full.standard_output_file = FULL_DEVICE;
   expect_outcome(dir.run_request(to_full), 8, "", CANNOT_WRITE);
+}
 
+TEST_F(BadInput, StandardOutputClosed) {
+  BigFile(dir.path() / "long.trc").long_line() << "\n" << TRACE;
   ProcessRequest closed;
   closed.close_standard_output = true;
   closed.arguments = {"long.trc"};
@@ -423,11 +429,11 @@ class BadConfiguration : public BadInput {
     dir.write("work/t.trc", TRACE);
   }
 
-  // The MS-DOS form of a path of the test: drive C and backslashes.
-  std::string dos_form(const std::filesystem::path& relative) const {
-    std::string dos = "C:" + (dir.path() / relative).string();
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    return dos;
+  // A path of the test's directory as a relative MS-DOS path from the
+  // working directory, so that the limits reached do not depend on where
+  // the temporary directory lies.
+  static std::string dos_form(const std::filesystem::path& relative) {
+    return testing_support::dos_form(std::filesystem::path("..") / relative);
   }
 
   void put_map_under(const std::filesystem::path& home) const {
@@ -599,8 +605,15 @@ TEST_F(BadConfiguration, ADirectoryOrNothingAtEveryPathOfTheHomeSearch) {
     expect_not_found(run({list}), item);
     expect_found(run({list, skip}), item);
   }
-  // A file that opens but cannot be read is passed over without an error.
-  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "unreadable");
+}
+
+TEST_F(BadConfiguration, AConfigurationFileThatOpensButCannotBeRead) {
+  const std::string missing = testing_support::missing_failing_files({UNREADABLE_FILE});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  // Passed over without an error.
+  put_map_under("home");
+  dir.write("site/SITE.KOR", "KORVEL_HOME = " + dos_form("home") + "\r\n");
+  std::filesystem::create_symlink(UNREADABLE_FILE, dir.path() / "unreadable");
   expect_found(run({"CONFIG_FILES=" + dos_form("unreadable") + ";" + dos_form("site/SITE.KOR")}), "unreadable item");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/failing_files.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ class Explanations : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(Explanations, EveryFailureSaysWhyOnStandardError) {
   const FailureCase& c = GetParam();
+  const std::string missing = testing_support::missing_failing_files(c.arguments);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   const ProcessResult result = dir.run(c.arguments);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.standard_output, c.standard_output);

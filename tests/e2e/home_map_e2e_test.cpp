@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/dos_form.h"
 
 namespace {
 
@@ -17,14 +18,11 @@ using testing_support::TracesymRun;
 const std::string TRACE = "Call Stack Trace\nFrame\n#0 002F:0130 A\n#1 000F:002A B\n";
 const std::string REWRITTEN = "Call Stack Trace\r\nFrame\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n";
 
-// The MS-DOS form of a directory of the test: backslashes, and drive C where
-// the host has no drives.
-std::string dos_form(const std::filesystem::path& path) {
-  std::string dos = path.has_root_name() ? path.string() : "C:" + path.string();
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
+// Paths of the test's directory as relative MS-DOS paths from the working
+// directory, so that the home's 113 characters never depend on where the
+// temporary directory lies.
+std::string dos_form(const std::filesystem::path& relative) {
+  return testing_support::dos_form(std::filesystem::path("..") / relative);
 }
 
 class HomeMap : public ::testing::Test {
@@ -50,7 +48,7 @@ class HomeMap : public ::testing::Test {
     EXPECT_EQ(result.standard_output, NO_MAP);
   }
 
-  std::string home() const { return dos_form(dir.path() / "home"); }
+  std::string home() const { return dos_form("home"); }
 
   TracesymRun dir;
 };
@@ -76,10 +74,10 @@ TEST_F(HomeMap, LetterCaseOfTheDirectoryAndTheFileIsResolved) {
 TEST_F(HomeMap, FromAConfigurationFile) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   dir.write("conf/SITE.KOR", "; site settings\r\nKORVEL_HOME = " + home() + "\r\n");
-  expect_found(run({"CONFIG_FILES=" + dos_form(dir.path() / "conf/SITE.KOR")}));
+  expect_found(run({"CONFIG_FILES=" + dos_form("conf/SITE.KOR")}));
   // A directory in the list stands for CONFIG.KOR in it.
   dir.write("conf2/CONFIG.KOR", "KORVEL_HOME=" + home() + "\n");
-  expect_found(run({"CONFIG_FILES=" + dos_form(dir.path() / "conf2") + "\\"}));
+  expect_found(run({"CONFIG_FILES=" + dos_form("conf2") + "\\"}));
 }
 
 TEST_F(HomeMap, ThroughReferences) {
@@ -92,31 +90,37 @@ TEST_F(HomeMap, NotFoundWhenTheHomeIsUnknownOrWrong) {
   // The built-in home C:\KORVEL6 has no CONFIG.KOR, and a missing
   // configuration file is an error by default.
   expect_not_found(run({}));
-  expect_not_found(run({"KORVEL_HOME=" + dos_form(dir.path() / "elsewhere")}));
+  expect_not_found(run({"KORVEL_HOME=" + dos_form("elsewhere")}));
   expect_not_found(run({"KORVEL_HOME=%KORVEL_HOME%"}));  // a reference that loops
 }
 
 TEST_F(HomeMap, AMissingListedFileIsAnErrorUnlessMissingConfigErrorSaysOtherwise) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   dir.write("conf/SITE.KOR", "KORVEL_HOME = " + home() + "\r\n");
-  const std::string list =
-      "CONFIG_FILES=" + dos_form(dir.path() / "missing.kor") + ";" + dos_form(dir.path() / "conf/SITE.KOR");
+  const std::string list = "CONFIG_FILES=" + dos_form("missing.kor") + ";" + dos_form("conf/SITE.KOR");
   expect_not_found(run({list}));
   expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE"}));
 }
 
 TEST_F(HomeMap, TheExpandedHomeMayHaveAtMost113Characters) {
   // The expanded text is the home, a backslash, BIN and a backslash.
-  const auto home_of_length = [&](std::size_t length) {
-    const std::string prefix = dos_form(dir.path()) + "\\";
-    return prefix + std::string(length - prefix.size(), 'h');
+  const auto home_name_for_length = [&](std::size_t length) {
+    return std::string(length - dos_form("").size() - 5, 'h');
   };
-  const std::string fits = home_of_length(113 - 5);
-  const std::string too_long = home_of_length(114 - 5);
-  dir.write(std::string(fits.size() - dos_form(dir.path()).size() - 1, 'h') + "/BIN/KORVEL.MAP", SMALL_MAP);
-  dir.write(std::string(too_long.size() - dos_form(dir.path()).size() - 1, 'h') + "/BIN/KORVEL.MAP", SMALL_MAP);
-  expect_found(run({"KORVEL_HOME=" + fits}));
-  expect_not_found(run({"KORVEL_HOME=" + too_long}));
+  for (const std::size_t length : {std::size_t{113}, std::size_t{114}}) {
+    dir.write(home_name_for_length(length) + "/BIN/KORVEL.MAP", SMALL_MAP);
+  }
+  expect_found(run({"KORVEL_HOME=" + dos_form(home_name_for_length(113))}));
+  expect_not_found(run({"KORVEL_HOME=" + dos_form(home_name_for_length(114))}));
+}
+
+TEST_F(HomeMap, AnAbsoluteHomeWithItsDrive) {
+  const std::string absolute = testing_support::dos_form(dir.path() / "home");
+  if (absolute.size() + 5 > 113) {
+    GTEST_SKIP() << "the test directory " << dir.path() << " is too long for a home of at most 113 characters";
+  }
+  dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
+  expect_found(run({"KORVEL_HOME=" + absolute}));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <filesystem>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/failing_files.h"
 
 namespace {
 
 using testing_support::CANNOT_WRITE;
+using testing_support::expect_outcome;
+using testing_support::FULL_DEVICE;
 using testing_support::NO_MAP;
 using testing_support::NO_OUTPUT;
 using testing_support::NO_TRACE;
@@ -21,12 +24,6 @@ using testing_support::TracesymRun;
 using testing_support::USAGE;
 const std::string& TRACE = testing_support::SMALL_TRACE;
 const std::string& REWRITTEN = testing_support::SMALL_TRACE_REWRITTEN;
-
-void expect_outcome(const ProcessResult& result, int status, const std::string& out, const std::string& err = "") {
-  EXPECT_EQ(result.status, status);
-  EXPECT_EQ(result.standard_output, out);
-  EXPECT_EQ(testing_support::messages_on_standard_error(result), err);
-}
 
 class Tracesym : public ::testing::Test {
  protected:
@@ -137,10 +134,13 @@ TEST_F(Tracesym, OutputAndTraceTheSameFileIsRefusedBeforeAnythingIsLost) {
   EXPECT_EQ(dir.run_request(appending).status, 8);
 }
 
-TEST_F(Tracesym, WriteFailuresAreReported) {
-#ifndef _WIN32
-  expect_outcome(dir.run({"-o", "/dev/full", "t.trc"}), 8, "", CANNOT_WRITE);  // a full disk
-#endif
+TEST_F(Tracesym, AFullDiskIsReported) {
+  const std::string missing = testing_support::missing_failing_files({FULL_DEVICE});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  expect_outcome(dir.run({"-o", FULL_DEVICE, "t.trc"}), 8, "", CANNOT_WRITE);
+}
+
+TEST_F(Tracesym, AClosedStandardOutputIsReported) {
   ProcessRequest closed;
   closed.arguments = {"t.trc"};
   closed.close_standard_output = true;

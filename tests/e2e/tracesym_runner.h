@@ -1,6 +1,8 @@
 // Runs the built tracesym in a temporary directory of its own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,15 @@ std::string without_explanation(const std::string& standard_error);
 // successful run, without the explanations on a failed one.
 inline std::string messages_on_standard_error(const ProcessResult& result) {
   return result.status == 0 ? result.standard_error : without_explanation(result.standard_error);
+}
+
+// The run ended with this status and these fixed messages, and nothing else
+// on standard error but the explanation of a failure.
+inline void expect_outcome(const ProcessResult& result, int status, const std::string& out,
+                           const std::string& err = "") {
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.standard_output, out);
+  EXPECT_EQ(messages_on_standard_error(result), err);
 }
 
 class TracesymRun : public TempDir {

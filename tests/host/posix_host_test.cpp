@@ -7,10 +7,12 @@
 
 #include "host/host.h"
 #include "host/text_reader.h"
+#include "tests/support/dos_form.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::dos_form;
 using testing_support::TempDir;
 
 std::string read_text(std::unique_ptr<host::File> file) {
@@ -18,15 +20,6 @@ std::string read_text(std::unique_ptr<host::File> file) {
   std::string text;
   while (const auto piece = reader.read_piece(127)) text += *piece;
   return text;
-}
-
-// The DOS form of an absolute POSIX path, with a drive letter in front.
-std::string dos_form(const std::filesystem::path& path) {
-  std::string dos = "C:" + path.string();
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
 }
 
 TEST(PosixHost, ReadingNeverOpensADirectory) {
