@@ -39,8 +39,15 @@ const ErrorText* find_text(const ConfigStatus& status) {
   return nullptr;
 }
 
+// Appended piece by piece: a literal put in front of a temporary string
+// draws a false warning from g++ 12 at -O3.
 std::string numbers(const ConfigStatus& status) {
-  return "(" + std::to_string(status.code) + "/" + std::to_string(status.detail) + ")";
+  std::string text = "(";
+  text += std::to_string(status.code);
+  text += '/';
+  text += std::to_string(status.detail);
+  text += ')';
+  return text;
 }
 
 }  // namespace
@@ -52,9 +59,11 @@ std::string_view config_error_name(const ConfigStatus& status) {
 
 std::string describe_config_error(const ConfigStatus& status, std::string_view subject) {
   const ErrorText* const text = find_text(status);
-  if (text == nullptr) return "UNKNOWN_ERROR " + numbers(status) + ": not an error of the configuration service";
-  std::string line(text->name);
-  line += " " + numbers(status) + ": ";
+  std::string line(text != nullptr ? text->name : "UNKNOWN_ERROR");
+  line += ' ';
+  line += numbers(status);
+  if (text == nullptr) return line + ": not an error of the configuration service";
+  line += ": ";
   line += subject.empty() ? text->subject : subject;
   line += text->meaning;
   return line;

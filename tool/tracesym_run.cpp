@@ -138,7 +138,7 @@ class Run {
 
   host::Host& host_;
   const CommandLine& command_;
-  [[maybe_unused]] Diagnostics& notes_;  // for what the run finds along the way
+  Diagnostics& notes_;
   std::unique_ptr<host::File> output_file_;
   std::unique_ptr<host::File> trace_;
 };
