@@ -1,5 +1,8 @@
 #include "tool/home_explanation.h"
 
+#include "config/config_error_text.h"
+#include "config/config_lookup.h"
+#include "config/config_origin.h"
 #include "tool/diagnostics.h"
 
 namespace tool {
@@ -7,6 +10,7 @@ namespace tool {
 namespace {
 
 constexpr std::string_view BIN_SUFFIX = "\\BIN\\";
+constexpr std::string_view HOME_VARIABLE = "KORVEL_HOME";
 
 // The home as the search used it: the expanded text without its \BIN\.
 std::string expanded_home(const HomeMapSearch& search) {
@@ -15,26 +19,59 @@ std::string expanded_home(const HomeMapSearch& search) {
   return std::string(home);
 }
 
-std::string expansion_failure(const HomeMapSearch& search) {
-  return "configuration error " + std::to_string(search.status.code) + "/" + std::to_string(search.status.detail);
+std::string origin_text(const config::LineOrigin& origin) {
+  switch (origin.source) {
+    case config::SourceKind::ENVIRONMENT:
+      return "from the environment";
+    case config::SourceKind::CONFIG_FILE:
+      return "from " + origin.host_path + ":" + std::to_string(origin.number);
+    case config::SourceKind::DEFAULTS:
+      return "the built-in default";
+    case config::SourceKind::OTHER:
+      break;
+  }
+  return "of unknown origin";
+}
+
+// KORVEL_HOME looked up again, as the expansion looked it up, with where its
+// line came from.
+config::LineOrigin home_line_origin(host::Host& host) {
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::LineOrigin origin;
+  config::config_lookup_first(host, status, "", "", HOME_VARIABLE, entry, origin);
+  return origin;
+}
+
+// What the failed expansion was about: the configuration file that stopped
+// the lookup of KORVEL_HOME, when one did, else the text expanded.
+std::string failure_subject(host::Host& host) {
+  config::SearchRecorder recorder;
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::config_lookup_observed(host, status, "", "", HOME_VARIABLE, entry, {}, {}, config::LOOKUP_FIRST, recorder);
+  for (const config::FileAttempt& attempt : recorder.trail()) {
+    if (attempt.stops_lookup) return quoted(attempt.item) + ", listed in CONFIG_FILES,";
+  }
+  return quoted("%KORVEL_HOME%\\BIN\\");
 }
 
 }  // namespace
 
-std::string home_origin(host::Host&, const HomeMapSearch& search) {
-  return "KORVEL_HOME is " + quoted(expanded_home(search));
+std::string home_origin(host::Host& host, const HomeMapSearch& search) {
+  return "KORVEL_HOME is " + quoted(expanded_home(search)) + ", " + origin_text(home_line_origin(host));
 }
 
 std::string explain_home_failure(host::Host& host, const HomeMapSearch& search) {
+  const std::string not_looked = "no map looked for in the home directory: ";
   if (search.status.code != 0) {
-    return diagnostic("no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ does not expand: " +
-                      expansion_failure(search));
+    return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ does not expand: " +
+                      config::describe_config_error(search.status, failure_subject(host)));
   }
   if (search.dos_path.empty()) {
-    return diagnostic("no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ expands to " +
-                      quoted(search.home_bin) + ", " + std::to_string(search.home_bin.size()) +
-                      " characters, over the limit of " + std::to_string(HOME_BIN_LIMIT) + " (" +
-                      home_origin(host, search) + ")");
+    return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ expands to " + quoted(search.home_bin) + ", " +
+                      std::to_string(search.home_bin.size()) + " characters, over the limit of " +
+                      std::to_string(HOME_BIN_LIMIT) + " (" + home_origin(host, search) + ")");
   }
   return cannot("open map file",
                 quoted(search.host_path) + " in the home directory (" + home_origin(host, search) + ")", search.error);

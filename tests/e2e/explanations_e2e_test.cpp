@@ -274,20 +274,40 @@ const ExpectedLine NOT_HERE{"tracesym: cannot open map file 'KORVEL.MAP' in the 
                             "No such file or directory"};
 
 TEST_F(MapExplanations, EveryPlaceTriedInOrder) {
-  expect_explained(run({"KORVEL_HOME=" + home()}), {NOT_HERE,
-                                                    {"tracesym: cannot open map file '" + home_map() +
-                                                         "' in the home directory (KORVEL_HOME is '" + home() + "')",
-                                                     "No such file or directory"}});
+  expect_explained(run({"KORVEL_HOME=" + home()}),
+                   {NOT_HERE,
+                    {"tracesym: cannot open map file '" + home_map() + "' in the home directory (KORVEL_HOME is '" +
+                         home() + "', from the environment)",
+                     "No such file or directory"}});
+}
+
+TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
+  // The built-in home has no CONFIG.KOR, and a missing file stops the lookup.
+  const ProcessResult missing = run({});
+  expect_explained(missing, {NOT_HERE,
+                             {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ does not "
+                              "expand: CONFIG_FILE_MISSING (9241/1008): 'C:\\KORVEL6\\CONFIG.KOR', listed in "
+                              "CONFIG_FILES, was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files",
+                              ""}});
+  dir.write("conf/SITE.KOR", "; site\r\nKORVEL_HOME = " + home() + "\r\n");
+  const std::string site = dos_form(dir.path() / "conf/SITE.KOR");
+  const std::string site_on_host = EXACT_REASONS ? (dir.path() / "conf/SITE.KOR").string() : site;
+  expect_explained(run({"CONFIG_FILES=" + site}),
+                   {NOT_HERE,
+                    {"tracesym: cannot open map file '" + home_map() + "' in the home directory (KORVEL_HOME is '" +
+                         home() + "', from " + site_on_host + ":2)",
+                     "No such file or directory"}});
 }
 
 TEST_F(MapExplanations, AHomePathOverTheLimit) {
   const std::string prefix = dos_form(dir.path()) + "\\";
   const std::string home = prefix + std::string(114 - 5 - prefix.size(), 'h');
-  expect_explained(run({"KORVEL_HOME=" + home}),
-                   {NOT_HERE,
-                    {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ expands to '" + home +
-                         "\\BIN\\', 114 characters, over the limit of 113 (KORVEL_HOME is '" + home + "')",
-                     ""}});
+  expect_explained(
+      run({"KORVEL_HOME=" + home}),
+      {NOT_HERE,
+       {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ expands to '" + home +
+            "\\BIN\\', 114 characters, over the limit of 113 (KORVEL_HOME is '" + home + "', from the environment)",
+        ""}});
 }
 
 TEST_F(MapExplanations, AMapWithoutItsListing) {
@@ -300,7 +320,7 @@ TEST_F(MapExplanations, AMapWithoutItsListing) {
   expect_explained(run({"KORVEL_HOME=" + home()}),
                    {NOT_HERE,
                     {"tracesym: map file '" + home_map() + "' (in the home directory; KORVEL_HOME is '" + home() +
-                         "') has no \"Publics by Value\" listing",
+                         "', from the environment) has no \"Publics by Value\" listing",
                      ""}});
 }
 
@@ -309,7 +329,7 @@ TEST_F(MapExplanations, AMapThatIsADirectoryIsPassedOver) {
   const ProcessResult result = run({"KORVEL_HOME=" + home()});
   expect_explained(result, {{"tracesym: cannot open map file 'KORVEL.MAP' in the current directory", "Is a directory"},
                             {"tracesym: cannot open map file '" + home_map() +
-                                 "' in the home directory (KORVEL_HOME is '" + home() + "')",
+                                 "' in the home directory (KORVEL_HOME is '" + home() + "', from the environment)",
                              "No such file or directory"}});
 }
 
