@@ -17,9 +17,9 @@ std::string hex4(std::uint16_t value) {
 std::string at_line(std::uint64_t line_number) { return "line " + std::to_string(line_number) + ": "; }
 
 std::string calibration_line(const SectionCalibration& calibration) {
-  std::string line = at_line(calibration.line_number) + "section calibrated on " + quoted_text(calibration.frame);
-  if (!calibration.base) return diagnostic(line + ": no _sdtcs in the map, selector base left as it was");
-  return diagnostic(line + ": selector base " + hex4(*calibration.base) + ", first frame " +
+  const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted_text(calibration.frame);
+  if (!calibration.base) return diagnostic(line + ": not calibrated, the map has no _sdtcs");
+  return diagnostic(line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
                     quoted_text(calibration.resolved));
 }
 

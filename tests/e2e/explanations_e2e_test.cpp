@@ -406,9 +406,9 @@ TEST_F(Warnings, VerboseTellsTheMapAndEachSectionAndChangesNothingElse) {
   EXPECT_EQ(verbose.standard_output, plain.standard_output);
   EXPECT_EQ(verbose.standard_error,
             "tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics\n"
-            "tracesym: line 3: section calibrated on '#0 002F:0130 A': selector base 0007, first frame "
+            "tracesym: line 3: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
             "'_sdtcs+10'\n"
-            "tracesym: line 7: section calibrated on '#0 000F:002A B': selector base FFE7, first frame "
+            "tracesym: line 7: section's first frame '#0 000F:002A B': selector base FFE7, resolves to "
             "'NEXT+ffea'\n" +
                 plain.standard_error);
 
