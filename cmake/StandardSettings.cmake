@@ -20,6 +20,11 @@ else()
     -Wno-sign-conversion)  # clang counts sign changes as conversions; g++ does not
   if(TRACESYM_WARNINGS_AS_ERRORS)
     target_compile_options(tracesym_settings INTERFACE -Werror)
+    # g++ 12 at -O3 reports an overlap in every "literal" + std::string that
+    # does not exist; it stays a warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(tracesym_settings INTERFACE -Wno-error=restrict)
+    endif()
   endif()
 endif()
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/dos_form.h"
 #include "tests/support/failing_files.h"
 
 namespace {
@@ -233,14 +234,11 @@ namespace {
 
 using testing_support::NO_MAP;
 
-// The MS-DOS form of a directory of the test: backslashes, and drive C where
-// the host has no drives.
-std::string dos_form(const std::filesystem::path& path) {
-  std::string dos = path.has_root_name() ? path.string() : "C:" + path.string();
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
+// A path of the test's directory as a relative MS-DOS path from work/, so
+// that the home's 113 characters never depend on where the temporary
+// directory lies.
+std::string dos_form(const std::filesystem::path& relative) {
+  return testing_support::dos_form(std::filesystem::path("..") / relative);
 }
 
 // A directory with a trace in work/ and a home directory in home/: the run
@@ -256,11 +254,9 @@ class MapExplanations : public ::testing::Test {
     request.directory = dir.path() / "work";
     return dir.run_request(request);
   }
-  std::string home() const { return dos_form(dir.path() / "home"); }
+  std::string home() const { return dos_form("home"); }
   // The map's path in the home's BIN as this host opens it.
-  std::string home_map() const {
-    return EXACT_REASONS ? (dir.path() / "home/BIN/KORVEL.MAP").string() : home() + "\\BIN\\KORVEL.MAP";
-  }
+  std::string home_map() const { return EXACT_REASONS ? "../home/BIN/KORVEL.MAP" : home() + "\\BIN\\KORVEL.MAP"; }
   void expect_explained(const ProcessResult& result, const std::vector<ExpectedLine>& lines) const {
     EXPECT_EQ(result.status, 8);
     EXPECT_EQ(result.standard_output, NO_MAP);
@@ -300,7 +296,7 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
 }
 
 TEST_F(MapExplanations, AHomePathOverTheLimit) {
-  const std::string prefix = dos_form(dir.path()) + "\\";
+  const std::string prefix = dos_form("");
   const std::string home = prefix + std::string(114 - 5 - prefix.size(), 'h');
   expect_explained(
       run({"KORVEL_HOME=" + home}),

@@ -7,31 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dos_form.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::dos_form;
 using testing_support::ProcessRequest;
 using testing_support::ProcessResult;
 
 const std::string TRY_HELP = "Try 'korvel-config --help' for more information.\n";
-
-// The MS-DOS form of a path of the test: backslashes, and drive C where the
-// host has no drives.
-std::string dos_form(const std::filesystem::path& path) {
-  std::string dos = path.has_root_name() ? path.string() : "C:" + path.string();
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
-}
-
-// What a host reports for a path that the service built: the POSIX path, or
-// the MS-DOS path itself where the host has drives.
-std::string host_form(const std::filesystem::path& path) {
-  return path.has_root_name() ? dos_form(path) : path.string();
-}
 
 // Bytes that look like nothing in particular, the same on every run.
 std::string random_bytes(std::size_t count) {
@@ -51,9 +37,9 @@ class KorvelConfigRun : public ::testing::Test {
     dir.write("conf/node/CONFIG.KOR", "LOCAL = M:\r\nINT = 42\r\n");
   }
 
-  std::string site() const { return dos_form(dir.path() / "conf/SITE.KOR"); }
-  std::string gone() const { return dos_form(dir.path() / "conf/GONE.KOR"); }
-  std::string node() const { return dos_form(dir.path() / "conf/node"); }
+  std::string site() const { return dos_form("conf/SITE.KOR"); }
+  std::string gone() const { return dos_form("conf/GONE.KOR"); }
+  std::string node() const { return dos_form("conf/node"); }
 
   // The example configuration: the environment, two files and a missing
   // one between them, which MISSING_CONFIG_ERROR lets pass.
@@ -137,7 +123,7 @@ TEST_F(KorvelConfigRun, HostileArguments) {
 
 TEST_F(KorvelConfigRun, AConfigurationFileOfRandomBytes) {
   dir.write("conf/RANDOM.KOR", random_bytes(20000));
-  const std::vector<std::string> environment{"CONFIG_FILES=" + dos_form(dir.path() / "conf/RANDOM.KOR")};
+  const std::vector<std::string> environment{"CONFIG_FILES=" + dos_form("conf/RANDOM.KOR")};
   expect({"LOCAL"}, environment, 0, "S:\n");
   const ProcessResult list = run({"--list"}, environment);
   EXPECT_EQ(list.status, 0);
