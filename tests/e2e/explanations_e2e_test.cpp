@@ -286,8 +286,8 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
                               "CONFIG_FILES, was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files",
                               ""}});
   dir.write("conf/SITE.KOR", "; site\r\nKORVEL_HOME = " + home() + "\r\n");
-  const std::string site = dos_form(dir.path() / "conf/SITE.KOR");
-  const std::string site_on_host = EXACT_REASONS ? (dir.path() / "conf/SITE.KOR").string() : site;
+  const std::string site = dos_form("conf/SITE.KOR");
+  const std::string site_on_host = EXACT_REASONS ? "../conf/SITE.KOR" : site;
   expect_explained(run({"CONFIG_FILES=" + site}),
                    {NOT_HERE,
                     {"tracesym: cannot open map file '" + home_map() + "' in the home directory (KORVEL_HOME is '" +
