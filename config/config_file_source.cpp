@@ -168,7 +168,7 @@ bool missing_file_stops(SourceContext& context, ConfigFileSweep& sweep, ConfigSt
   FileAttempt& attempt = sweep.attempt;
   attempt.missing_config_error = text_of(sweep.missing_entry.value);
   attempt.missing_config_error_origin = answer.origin();
-  attempt.stops_lookup = status.code != 0 || fold_to_upper(sweep.missing_entry.value[0]) == 'T';
+  attempt.stops_lookup = status.code != 0 || fold_ascii_upper(sweep.missing_entry.value[0]) == 'T';
   report(context, attempt);
   if (status.code != 0) return true;
   if (!attempt.stops_lookup) return false;

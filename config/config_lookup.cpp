@@ -35,14 +35,14 @@ Request make_request(std::string_view qualifier1, std::string_view qualifier2, s
 bool name_matches(const Request& request, std::string_view line_name) {
   if (request.any_name) return true;
   const std::string_view wanted = text_of(request.name);
-  if (request.completion_length == 0) return equal_folded(line_name, wanted);
+  if (request.completion_length == 0) return equal_ignoring_ascii_case(line_name, wanted);
   // A completed name also matches its abbreviations down to the row's minimum.
-  return line_name.size() >= request.completion_length && begins_with_folded(wanted, line_name);
+  return line_name.size() >= request.completion_length && begins_with_ignoring_ascii_case(wanted, line_name);
 }
 
 bool matches(const Request& request, const ConfigEntry& parsed) {
-  return (request.any_qualifier1 || equal_folded(text_of(parsed.qualifier1), request.qualifier1)) &&
-         (request.any_qualifier2 || equal_folded(text_of(parsed.qualifier2), request.qualifier2)) &&
+  return (request.any_qualifier1 || equal_ignoring_ascii_case(text_of(parsed.qualifier1), request.qualifier1)) &&
+         (request.any_qualifier2 || equal_ignoring_ascii_case(text_of(parsed.qualifier2), request.qualifier2)) &&
          name_matches(request, text_of(parsed.name));
 }
 
@@ -55,8 +55,9 @@ bool repeats(const Request& request, const ConfigEntry& stored, const ConfigEntr
     stored_name = stored_name.substr(0, std::min<std::size_t>(stored_name.size(), request.completion_length));
     parsed_name = parsed_name.substr(0, std::min<std::size_t>(parsed_name.size(), request.completion_length));
   }
-  return equal_folded(text_of(stored.qualifier1), text_of(parsed.qualifier1)) &&
-         equal_folded(text_of(stored.qualifier2), text_of(parsed.qualifier2)) && equal_folded(stored_name, parsed_name);
+  return equal_ignoring_ascii_case(text_of(stored.qualifier1), text_of(parsed.qualifier1)) &&
+         equal_ignoring_ascii_case(text_of(stored.qualifier2), text_of(parsed.qualifier2)) &&
+         equal_ignoring_ascii_case(stored_name, parsed_name);
 }
 
 bool list_empty(const LookupState& state) { return state.head.entry.name[0] == '\0'; }

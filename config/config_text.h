@@ -1,5 +1,5 @@
 // Text helpers shared by the configuration service: NUL-terminated texts in
-// fixed buffers, and comparison that folds only the ASCII letters.
+// fixed buffers, and the host's comparison that folds only the ASCII letters.
 #pragma once
 
 #include <algorithm>
@@ -7,18 +7,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "host/ascii_case.h"
+
 namespace config {
 
-constexpr char fold_to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-constexpr bool equal_folded(std::string_view left, std::string_view right) {
-  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(),
-                                                   [](char a, char b) { return fold_to_upper(a) == fold_to_upper(b); });
-}
-
-constexpr bool begins_with_folded(std::string_view text, std::string_view prefix) {
-  return prefix.size() <= text.size() && equal_folded(text.substr(0, prefix.size()), prefix);
-}
+using host::begins_with_ignoring_ascii_case;
+using host::equal_ignoring_ascii_case;
+using host::fold_ascii_upper;
 
 // The text held in a buffer: everything before its first NUL (the whole
 // buffer when it has none).

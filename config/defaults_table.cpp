@@ -37,7 +37,7 @@ constexpr std::array<DefaultRow, 24> DEFAULTS_TABLE{{
 }};
 
 bool row_fits(const DefaultRow& row, std::string_view text) {
-  return begins_with_folded(row.name, text) && text.size() >= row.min_length;
+  return begins_with_ignoring_ascii_case(row.name, text) && text.size() >= row.min_length;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii_case.h"
+
 namespace host {
 
 // Drops a leading drive letter and colon (every drive is the root of the file
@@ -12,8 +14,10 @@ namespace host {
 // C:KORVEL6 the relative KORVEL6.
 std::string map_dos_path_to_posix(std::string_view dos_path);
 
-// Whether two names are equal when the ASCII letters A-Z and a-z are folded;
-// every other byte compares exactly.
-bool equal_ignoring_ascii_case(std::string_view left, std::string_view right);
+// The path without its leading drive letter and colon, if it has one.
+constexpr std::string_view without_drive(std::string_view dos_path) {
+  const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' && is_ascii_letter(dos_path[0]);
+  return has_drive ? dos_path.substr(2) : dos_path;
+}
 
 }  // namespace host

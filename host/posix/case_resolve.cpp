@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "host/ascii_case.h"
 
 namespace host {
 

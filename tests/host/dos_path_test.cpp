@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/ascii_case.h"
+
 namespace {
 
 TEST(MapDosPathToPosix, DropsTheDriveAndTurnsBackslashes) {
