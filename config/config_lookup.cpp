@@ -92,6 +92,10 @@ class Lookup {
   void report_match(const SourceContext& context, MatchUse use) const;
   Outcome fail_after_line(ConfigSource source, SourceContext& context);
   void close_keeping_status(ConfigSource source, SourceContext& context);
+  // An error that a source reports together with a line belongs to that
+  // line. A line that did not end the lookup takes its error with it: it is
+  // cleared before the next line is asked for.
+  void drop_error_of_unmatched_line() { status_.code = 0; }
 
   const Request& request_;
   ConfigStatus& status_;
@@ -115,11 +119,11 @@ Outcome Lookup::sweep(ConfigSource source) {
   SourceContext context{};
   context.observer = observer_;
   if (observer_ != nullptr) observer_->source_started(kind_of(source));
-  for (bool first = true;; first = false) {
-    if (!first) status_.code = 0;
+  for (;;) {
     if (source(context, status_, line_.data(), LINE_SIZE, 0) == 0) break;
     const Outcome outcome = treat_line(source, context);
     if (outcome != Outcome::NEXT) return outcome;
+    drop_error_of_unmatched_line();
   }
   // An error that came with the end of the lines: the source holds nothing
   // by now, so no close call follows.

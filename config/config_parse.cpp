@@ -1,5 +1,6 @@
 #include "config/config_parse.h"
 
+#include <array>
 #include <string_view>
 
 #include "config/config_text.h"
@@ -41,32 +42,30 @@ void next_config_token(const char*& token_start, const char*& token_end, const c
 
 namespace {
 
-// Reads the words before the equals sign into entry; rest is left at the
-// first character of the value. False when the line holds no entry.
+constexpr std::size_t MAX_WORDS = 3;
+
+// Collects the words before the equals sign, at most three, and assigns them:
+// the last is the name, those before it the qualifiers in order. rest is left
+// at the first character of the value. False when the line holds no entry.
 bool parse_words(const char*& rest, ConfigEntry& entry) {
+  std::array<std::string_view, MAX_WORDS> words{};
+  std::size_t count = 0;
   const char* start = nullptr;
   const char* end = nullptr;
-  for (int words = 0;;) {
+  for (;;) {
     next_config_token(start, end, rest);
     if (is_end_of_line(*rest)) return false;  // the line must go on behind every word and the "="
-    if (*start == '=') {
-      if (words == 0) return false;
-      if (words == 1) std::swap(entry.name, entry.qualifier1);
-      if (words == 2) std::swap(entry.name, entry.qualifier2);
-      return true;
-    }
+    if (*start == '=') break;
+    if (count == MAX_WORDS) return false;  // four or more words before the "="
     const std::string_view word = token_text(start, end);
     if (word.size() + 1 > WORD_SIZE) return false;
-    ++words;
-    if (words == 1) set_text(entry.qualifier1, word);
-    if (words == 2) set_text(entry.qualifier2, word);
-    if (words == 3) {
-      set_text(entry.name, word);
-      if (*rest != '=') return false;  // four or more words before the "="
-      next_config_token(start, end, rest);
-      return !is_end_of_line(*rest);
-    }
+    words[count++] = word;
   }
+  if (count == 0) return false;
+  set_text(entry.name, words[count - 1]);
+  if (count >= 2) set_text(entry.qualifier1, words[0]);
+  if (count == 3) set_text(entry.qualifier2, words[1]);
+  return true;
 }
 
 }  // namespace

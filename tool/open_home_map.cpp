@@ -5,23 +5,24 @@
 
 #include "config/config_expand.h"
 #include "config/config_status.h"
+#include "host/dos_path.h"
 
 namespace tool {
 
 namespace {
 
-constexpr const char* HOME_BIN = "%KORVEL_HOME%\\BIN\\";
-constexpr std::uint16_t HOME_BIN_LENGTH = 19;  // its 18 characters and the terminator
+constexpr std::string_view HOME_BIN = "%KORVEL_HOME%\\BIN\\";
+// The expansion takes the length of a literal with its terminator.
+constexpr auto HOME_BIN_LENGTH = static_cast<std::uint16_t>(HOME_BIN.size() + 1);
 constexpr std::size_t EXPANDED_CAPACITY = 128;
-// Room kept behind the expanded text for an 8.3 name and its terminator.
-constexpr std::size_t NAME_ROOM = EXPANDED_CAPACITY - HOME_BIN_LIMIT;
+static_assert(HOME_BIN_LIMIT < EXPANDED_CAPACITY);
 constexpr std::size_t NAME_LIMIT = 8;
 constexpr std::size_t EXTENSION_LIMIT = 4;  // the dot and three letters
 
 // The file name of an MS-DOS path cut to 8.3: the drive and the directory
 // play no part.
 std::string short_file_name(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  path = host::without_drive(path);
   const std::size_t separator = path.find_last_of("\\/");
   if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
   const std::size_t dot = path.rfind('.');
@@ -36,10 +37,11 @@ HomeMapSearch search_home_map(host::Host& host, std::string_view path) {
   HomeMapSearch search;
   std::array<char, EXPANDED_CAPACITY> expanded{};
   std::uint16_t length = 0;
-  config::config_expand(host, search.status, HOME_BIN, HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY, length);
+  config::config_expand(host, search.status, HOME_BIN.data(), HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY,
+                        length);
   if (search.status.code != 0) return search;
   search.home_bin.assign(expanded.data(), length);
-  if (length + NAME_ROOM > EXPANDED_CAPACITY) return search;
+  if (length > HOME_BIN_LIMIT) return search;
   search.dos_path = search.home_bin + short_file_name(path);
   host::DosPathOpen opened = host.open_dos_path(search.dos_path);
   search.file = std::move(opened.file);

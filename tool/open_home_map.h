@@ -11,8 +11,8 @@
 
 namespace tool {
 
-// The expanded home text may have at most this many characters, so that an
-// 8.3 name and its terminator fit behind it.
+// The expanded home text may have at most this many characters: of the
+// 128-character area it is expanded into, 15 stay free for the file name.
 inline constexpr std::size_t HOME_BIN_LIMIT = 113;
 
 // What the search did, step by step, for a run to tell where it looked.
