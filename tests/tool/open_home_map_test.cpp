@@ -30,6 +30,7 @@ TEST_F(OpenHomeMap, LooksInBinUnderTheHomeFromTheEnvironment) {
   EXPECT_EQ(opened("KORVEL.MAP"), "C:\\SRV\\BIN\\KORVEL.MAP");
   EXPECT_EQ(opened("A:\\MAPS\\OLD.MAP"), "C:\\SRV\\BIN\\OLD.MAP");  // the given directory plays no part
   EXPECT_EQ(opened("maps/OLD.MAP"), "C:\\SRV\\BIN\\OLD.MAP");
+  EXPECT_EQ(opened("c:OLD.MAP"), "C:\\SRV\\BIN\\OLD.MAP");  // a drive without a directory
   EXPECT_EQ(opened("VERYLONGNAME.MAPX"), "C:\\SRV\\BIN\\VERYLONG.MAP");
   EXPECT_EQ(opened("MISSING.MAP"), std::nullopt);
 }
