@@ -57,6 +57,10 @@ class File {
   // device); a file the host cannot tell about counts as one.
   virtual bool is_regular_file() const { return true; }
 
+  // The size of a regular file in bytes; nothing for other files or when
+  // the host cannot tell.
+  virtual std::optional<std::uint64_t> regular_file_size() const { return std::nullopt; }
+
   // The host's error number of the last read or write that failed; 0 when
   // none failed or the host cannot tell.
   virtual int last_error() const { return 0; }
@@ -98,6 +102,9 @@ class Host {
 
   // The current drive, counted from 1 for A.
   virtual int current_drive() = 0;
+
+  // How many processors this process may run on (at least 1).
+  virtual unsigned processor_count() { return 1; }
 };
 
 // The host this process runs on.

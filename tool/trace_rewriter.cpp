@@ -6,6 +6,7 @@
 
 #include "host/text_reader.h"
 #include "tool/text_scan.h"
+#include "tool/threaded_pass.h"
 
 namespace tool {
 
@@ -221,6 +222,7 @@ void TraceRewriter::write_frame(std::string_view text) {
 void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   state_.calibration = table_.calibrated(state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
   state_.section_calibrated = true;
+  ++calibrations_;
   if (anchor_) state_.base_known = true;
   if (!observer_) return;
   SectionCalibration record;
@@ -236,7 +238,8 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
 }
 
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
-                             const CalibrationObserver& observer) {
+                             const CalibrationObserver& observer, const PassOptions& options) {
+  if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
   host::TextReader reader(std::move(trace));
   TraceRewriter rewriter(table, output);
   rewriter.observe(observer);

@@ -90,6 +90,8 @@ class TraceRewriter {
   const PassState& state() const { return state_; }
   // The LFs of the trace taken so far.
   std::uint64_t line_feeds() const { return line_feeds_; }
+  // The sections calibrated so far.
+  std::uint64_t calibrations() const { return calibrations_; }
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
 
  private:
@@ -104,8 +106,22 @@ class TraceRewriter {
   PassState state_;
   std::optional<std::size_t> anchor_;
   std::uint64_t line_feeds_ = 0;
+  std::uint64_t calibrations_ = 0;
   CalibrationObserver observer_;
 };
+
+// How the pass runs. With more than one thread it runs as the threaded
+// pass (tool/threaded_pass.h): chunks of `chunk_size` bytes, each worker
+// reading up to `look_ahead` pieces ahead for the place from which its chunk
+// no longer depends on the one before.
+struct PassOptions {
+  unsigned threads = 1;
+  std::size_t chunk_size = std::size_t{1} << 20;
+  std::size_t look_ahead = 1024;
+};
+
+// Traces of at most this many bytes are rewritten on one thread.
+constexpr std::size_t PASS_THRESHOLD = std::size_t{8} << 20;
 
 struct RewriteOutcome {
   bool read_failed = false;
@@ -116,6 +132,6 @@ struct RewriteOutcome {
 // Runs the pass over the whole trace and closes it. The pass stops at the
 // first failed write. The table ends with the pass's last calibration.
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
-                             const CalibrationObserver& observer = {});
+                             const CalibrationObserver& observer = {}, const PassOptions& options = {});
 
 }  // namespace tool

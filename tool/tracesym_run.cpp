@@ -9,6 +9,7 @@
 #include "tool/map_search.h"
 #include "tool/output_stream.h"
 #include "tool/symbol_table.h"
+#include "tool/threaded_pass.h"
 #include "tool/trace_rewriter.h"
 
 namespace tool {
@@ -112,8 +113,11 @@ class Run {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
     CalibrationReport report(notes_, command_.verbose);
+    PassOptions options;
+    options.threads = pass_threads(host_, *trace_);
     const RewriteOutcome outcome = rewrite_trace(
-        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); });
+        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
+        options);
     report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();

@@ -1,6 +1,7 @@
 // The POSIX host: file descriptors, environ, drive C, and MS-DOS paths mapped
 // onto the file system with their letter case resolved.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,12 @@ class PosixFile final : public File {
   bool is_regular_file() const override {
     struct stat info {};
     return ::fstat(descriptor_, &info) != 0 || S_ISREG(info.st_mode);
+  }
+
+  std::optional<std::uint64_t> regular_file_size() const override {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
   }
 
   int last_error() const override { return last_error_; }
@@ -168,6 +175,17 @@ class PosixHost final : public Host {
   }
 
   int current_drive() override { return DRIVE_C; }
+
+  unsigned processor_count() override {
+#ifdef CPU_COUNT
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+      return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+  }
 
  private:
   PosixFile standard_output_{STDOUT_FILENO, false};

@@ -67,6 +67,12 @@ class WindowsFile final : public File {
 
   bool is_regular_file() const override { return ::GetFileType(handle_) == FILE_TYPE_DISK; }
 
+  std::optional<std::uint64_t> regular_file_size() const override {
+    LARGE_INTEGER size{};
+    if (!is_regular_file() || !::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
   int last_error() const override { return last_error_; }
 
   std::optional<FileIdentity> identity() const override {
@@ -168,6 +174,12 @@ class WindowsHost final : public Host {
   }
 
   int current_drive() override { return _getdrive(); }
+
+  unsigned processor_count() override {
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
+  }
 
  private:
   WindowsFile standard_output_;
