@@ -11,6 +11,19 @@
 
 namespace tool {
 
+namespace {
+
+// The baseline x86-64 has no population count instruction, and the library
+// call that stands in for it costs more than these few operations.
+unsigned count_bits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>((bits * 0x0101010101010101) >> 56);
+}
+
+}  // namespace
+
 #ifdef TRACESYM_HAS_SSE2
 namespace sse2 {
 namespace {
@@ -96,11 +109,11 @@ LineFeedScan find_bare_line_feed(std::string_view text) {
   std::size_t at = 1;
   const auto found = [&](std::size_t block, std::uint64_t line_feeds, std::uint64_t bare) {
     if (bare == 0) {
-      scan.line_feeds += static_cast<std::size_t>(std::popcount(line_feeds));
+      scan.line_feeds += count_bits(line_feeds);
       return false;
     }
     const int place = std::countr_zero(bare);
-    scan.line_feeds += static_cast<std::size_t>(std::popcount(line_feeds & ((std::uint64_t{1} << place) - 1)));
+    scan.line_feeds += count_bits(line_feeds & ((std::uint64_t{1} << place) - 1));
     scan.bare = block + static_cast<std::size_t>(place);
     return true;
   };

@@ -20,6 +20,10 @@ constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
 // More workers than this gained nothing: the one writer is the limit.
 constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
 constexpr std::size_t WORKER_BUFFER = 64 * 1024;
+// Chunks beyond two per worker (one worked on, one read ahead): one being
+// read, and some done and waiting for the writer, so that no worker waits
+// for either. Fewer made 8 workers a third slower.
+constexpr std::size_t SPARE_CHUNKS = 3;
 // A chunk holds at least two pieces, so that one cut inside a long line
 // still ends a piece.
 constexpr std::size_t MINIMUM_CHUNK = 2 * TRACE_PIECE + 2;
@@ -60,7 +64,8 @@ struct Chunk {
   enum class Stage { FREE, READ, TAKEN, DONE };
   Stage stage = Stage::FREE;
   std::size_t sequence = 0;
-  std::vector<char> text;
+  std::unique_ptr<char[]> text;  // room for a chunk's size
+  std::size_t size = 0;
   bool starts_mid_line = false;
 
   // What its worker made of it. The worker's output covers the text from
@@ -77,7 +82,7 @@ struct Chunk {
   std::uint64_t calibrations = 0;
   std::vector<SectionCalibration> records;
 
-  std::string_view view() const { return {text.data(), text.size()}; }
+  std::string_view view() const { return {text.get(), size}; }
 };
 
 // Reads the trace into chunks, ending each at its last LF; what follows
@@ -89,26 +94,26 @@ class ChunkReader {
   // Fills the chunk; false when the text had ended before.
   bool fill(Chunk& chunk) {
     if (ended_ && carry_.empty()) return false;
-    chunk.text.clear();
-    chunk.text.insert(chunk.text.end(), carry_.begin(), carry_.end());
+    if (!chunk.text) chunk.text = std::make_unique_for_overwrite<char[]>(chunk_size_);
+    std::copy(carry_.begin(), carry_.end(), chunk.text.get());
+    chunk.size = carry_.size();
     chunk.starts_mid_line = mid_line_;
     carry_.clear();
-    while (!ended_ && chunk.text.size() < chunk_size_) read_more(chunk.text);
-    if (!ended_) cut(chunk.text);
-    return !chunk.text.empty() || !ended_;
+    while (!ended_ && chunk.size < chunk_size_) read_more(chunk);
+    if (!ended_) cut(chunk);
+    return chunk.size > 0 || !ended_;
   }
 
   bool failed() const { return failed_; }
   int error() const { return error_; }
 
  private:
-  void read_more(std::vector<char>& text) {
-    const std::size_t used = text.size();
-    text.resize(chunk_size_);
-    const std::optional<std::size_t> count = trace_.read(std::span<char>(text.data() + used, chunk_size_ - used));
+  void read_more(Chunk& chunk) {
+    char* const free = chunk.text.get() + chunk.size;
+    const std::optional<std::size_t> count = trace_.read(std::span<char>(free, chunk_size_ - chunk.size));
     const std::size_t got = count.value_or(0);
-    const void* ctrl_z = got > 0 ? std::memchr(text.data() + used, CTRL_Z, got) : nullptr;
-    text.resize(ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - text.data()) : used + got);
+    const void* ctrl_z = got > 0 ? std::memchr(free, CTRL_Z, got) : nullptr;
+    chunk.size += ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - free) : got;
     if (!count) {
       failed_ = true;
       error_ = trace_.last_error();
@@ -119,13 +124,13 @@ class ChunkReader {
   // Ends the chunk after its last LF. A chunk without one is a part of a
   // long line: it ends where a piece ends, and at least one byte before the
   // end, so that the next chunk tells whether a CR there ends the line.
-  void cut(std::vector<char>& text) {
-    const auto last_line_feed = std::find(text.rbegin(), text.rend(), '\n');
-    std::size_t end = static_cast<std::size_t>(text.rend() - last_line_feed);
-    mid_line_ = end == 0;
-    if (mid_line_) end = (text.size() - 1) / TRACE_PIECE * TRACE_PIECE;
+  void cut(Chunk& chunk) {
+    const std::string_view text = chunk.view();
+    const std::size_t last_line_feed = text.rfind('\n');
+    mid_line_ = last_line_feed == std::string_view::npos;
+    const std::size_t end = mid_line_ ? (text.size() - 1) / TRACE_PIECE * TRACE_PIECE : last_line_feed + 1;
     carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(end), text.end());
-    text.resize(end);
+    chunk.size = end;
   }
 
   host::File& trace_;
@@ -169,8 +174,9 @@ class ThreadedPass {
         options_(options),
         anchor_(calibration_anchor(table)),
         first_calibration_(table.calibration()),
-        reader_(trace, std::max(options.chunk_size, MINIMUM_CHUNK)),
-        chunks_(2 * std::size_t{options.threads} + 2),
+        chunk_size_(std::max(options.chunk_size, MINIMUM_CHUNK)),
+        reader_(trace, chunk_size_),
+        chunks_(2 * std::size_t{options.threads} + SPARE_CHUNKS),
         state_{PassState::Stage::COPYING, false, first_calibration_, true} {}
 
   RewriteOutcome run() {
@@ -243,6 +249,8 @@ class ThreadedPass {
   // within the look-ahead, the chunk is taken to begin in free text.
   void rewrite_ahead(Chunk& chunk) {
     chunk.output.clear();
+    // Rewritten frames are longer than read: room for that, set aside once.
+    chunk.output.reserve(chunk_size_ + chunk_size_ / 2);
     chunk.records.clear();
     chunk.speculated = !chunk.starts_mid_line;
     if (!chunk.speculated) return;
@@ -340,6 +348,7 @@ class ThreadedPass {
   const PassOptions options_;
   const std::optional<std::size_t> anchor_;
   const Calibration first_calibration_;
+  const std::size_t chunk_size_;
   ChunkReader reader_;
   std::vector<Chunk> chunks_;
 

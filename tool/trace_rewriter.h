@@ -116,7 +116,7 @@ class TraceRewriter {
 // no longer depends on the one before.
 struct PassOptions {
   unsigned threads = 1;
-  std::size_t chunk_size = std::size_t{1} << 20;
+  std::size_t chunk_size = std::size_t{512} << 10;
   std::size_t look_ahead = 1024;
 };
 
