@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ExpandCase {
   std::uint16_t maximum;
   ConfigStatus expected_status;
   std::string expected;  // the delivered text; ignored when the expansion fails
+  friend void PrintTo(const ExpandCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class ConfigExpand : public ConfigTest, public ::testing::WithParamInterface<ExpandCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ struct MissingCase {
   const char* label;
   std::vector<std::string> environment;
   bool fails;
+  friend void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class MissingConfigError : public ConfigFileSource, public ::testing::WithParamInterface<MissingCase> {};
@@ -155,6 +157,7 @@ struct ListCase {
   const char* label;
   std::string list;
   std::vector<std::string> attempts;
+  friend void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class FileList : public ConfigFileSource, public ::testing::WithParamInterface<ListCase> {};
@@ -192,6 +195,7 @@ struct LengthCase {
   std::size_t length;  // of the item
   bool trailing_backslash;
   std::vector<std::size_t> attempted;  // lengths of the names tried
+  friend void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class ItemLength : public ConfigFileSource, public ::testing::WithParamInterface<LengthCase> {};
@@ -305,6 +309,7 @@ struct FailureCase {
   std::string lookup;
   ConfigStatus expected;
   int fail_after;  // allocations; -1 for a first-match lookup
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class FilesClosedOnFailure : public ConfigFileSource, public ::testing::WithParamInterface<FailureCase> {};

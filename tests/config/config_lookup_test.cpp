@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct NameCase {
   const char* request;
   const char* line;
   bool matches;
+  friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.request << " / " << c.line; }
 };
 
 class LookupNames : public ConfigTest, public ::testing::WithParamInterface<NameCase> {};
@@ -69,6 +71,9 @@ struct QualifierCase {
   const char* qualifier1;
   const char* qualifier2;
   std::vector<std::string> found;  // values, in order
+  friend void PrintTo(const QualifierCase& c, std::ostream* out) {
+    *out << "\"" << c.qualifier1 << "\" \"" << c.qualifier2 << "\"";
+  }
 };
 
 class LookupQualifiers : public ConfigTest, public ::testing::WithParamInterface<QualifierCase> {};
@@ -313,6 +318,7 @@ struct ErrorCase {
   int fail_after;  // allocations that succeed
   ConfigStatus expected;
   int source_closes;  // close calls on the failing source
+  friend void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class ScriptedLookupErrors : public ScriptedLookup, public ::testing::WithParamInterface<ErrorCase> {};

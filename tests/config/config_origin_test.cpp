@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_error_text.h"
+#include "host/host.h"
 #include "tests/config/config_fixture.h"
 
 namespace {
@@ -25,6 +26,10 @@ using config_testing::ConfigTest;
 using config_testing::describe;
 using config_testing::lookup_error;
 using testing_support::FakeHost;
+
+// The host's texts for the errors of the fake host.
+const std::string NOT_FOUND = host::error_text(ENOENT);
+const std::string DENIED = host::error_text(EACCES);
 
 // An origin as text: "env 1", "default 14", "file ITEM|DOS PATH|HOST PATH:LINE", or "-".
 std::string describe(const LineOrigin& origin) {
@@ -175,9 +180,9 @@ TEST_F(Trail, EveryFileTriedInOrderWithItsOutcomeAndReason) {
   const std::string env = "MISSING_CONFIG_ERROR=FALSE from env 0, skipped";
   EXPECT_EQ(trail_of("X", status), (std::vector<std::string>{
                                        "C:\\A.KOR -> /A.KOR: read",
-                                       "C:\\GONE -> /GONE/CONFIG.KOR: missing, No such file or directory, " + env,
+                                       "C:\\GONE -> /GONE/CONFIG.KOR: missing, " + NOT_FOUND + ", " + env,
                                        "C:\\BAD.KOR -> /BAD.KOR: unreadable",
-                                       "C:\\DENIED.KOR -> /DENIED.KOR/CONFIG.KOR: missing, Permission denied, " + env,
+                                       "C:\\DENIED.KOR -> /DENIED.KOR/CONFIG.KOR: missing, " + DENIED + ", " + env,
                                        "C:\\" + std::string(150, 'L') + " -> : too long, " + env,
                                        "C:\\DIR -> /DIR/CONFIG.KOR: read",
                                    }));
@@ -193,8 +198,9 @@ TEST_F(Trail, AMissingFileThatEndsTheLookup) {
   // attempts are not part of the trail.
   EXPECT_EQ(trail_of("X", status),
             (std::vector<std::string>{"C:\\A.KOR -> /A.KOR: read",
-                                      "C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, No such file or directory, "
-                                      "MISSING_CONFIG_ERROR=TRUE from default 22, stops"}));
+                                      "C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, " + NOT_FOUND +
+                                          ", "
+                                          "MISSING_CONFIG_ERROR=TRUE from default 22, stops"}));
   EXPECT_EQ(status, lookup_error(config::CONFIG_FILE_MISSING));
   ASSERT_FALSE(recorder_.steps().empty());
   EXPECT_EQ(recorder_.steps().back().kind, SearchStep::Kind::FAILURE);
@@ -207,9 +213,9 @@ TEST_F(Trail, MissingConfigErrorSetInAFileIsShownWithItsLine) {
   ConfigStatus status{};
   const auto trail = trail_of("X", status);
   ASSERT_EQ(trail.size(), 2u);
-  EXPECT_EQ(trail[1],
-            "C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, No such file or directory, "
-            "MISSING_CONFIG_ERROR=no from file C:\\FIRST.KOR|C:\\FIRST.KOR|/FIRST.KOR:2, skipped");
+  EXPECT_EQ(trail[1], "C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, " + NOT_FOUND +
+                          ", "
+                          "MISSING_CONFIG_ERROR=no from file C:\\FIRST.KOR|C:\\FIRST.KOR|/FIRST.KOR:2, skipped");
 }
 
 TEST_F(Trail, AFailingLookupOfMissingConfigErrorEndsTheLookupWithItsError) {
@@ -291,8 +297,9 @@ TEST_F(Trail, TheObserverSeesTheWholeSearchInOrder) {
                 "file C:\\A.KOR -> /A.KOR: read",
                 "repeated ||X|file @ file C:\\A.KOR|C:\\A.KOR|/A.KOR:1",
                 "stored node||X|node @ file C:\\A.KOR|C:\\A.KOR|/A.KOR:2",
-                "file C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, No such file or directory, "
-                "MISSING_CONFIG_ERROR=TRUE from default 22, stops",
+                "file C:\\GONE.KOR -> /GONE.KOR/CONFIG.KOR: missing, " + NOT_FOUND +
+                    ", "
+                    "MISSING_CONFIG_ERROR=TRUE from default 22, stops",
                 "CONFIG_FILE_MISSING (9241/1008): a configuration file was not found; set MISSING_CONFIG_ERROR=FALSE "
                 "to skip missing files",
             }));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "config/config_text.h"
@@ -19,6 +20,7 @@ struct ParseCase {
   std::string qualifier2;
   std::string name;
   std::string value;
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class ParseConfigLine : public ::testing::TestWithParam<ParseCase> {};

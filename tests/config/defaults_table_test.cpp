@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -53,6 +54,7 @@ struct CompletionCase {
   std::string name;
   std::uint16_t result;
   std::string completed;  // what the buffer holds afterwards
+  friend void PrintTo(const CompletionCase& c, std::ostream* out) { *out << "\"" << c.name << "\""; }
 };
 
 class CompleteConfigName : public ::testing::TestWithParam<CompletionCase> {};
