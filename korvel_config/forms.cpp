@@ -1,15 +1,14 @@
 #include "korvel_config/forms.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
-#include <vector>
 
 #include "config/config_expand.h"
-#include "config/config_lookup.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
+#include "korvel_config/printable.h"
 #include "korvel_config/records.h"
+#include "korvel_config/search.h"
 
 namespace korvel_config {
 
@@ -21,40 +20,47 @@ bool is_nothing_expanded(const config::ConfigStatus& status) {
   return status.code == config::CONFIG_EXPANSION_ERROR && status.detail == config::NOTHING_EXPANDED;
 }
 
-// Every entry of an all-matches lookup, in the order found; the list is given
-// back before it returns.
-std::vector<config::ConfigEntry> all_matches(const Request& request, config::ConfigStatus& status) {
-  const config::AllocateCallback allocate = [](std::size_t size) { return std::malloc(size); };
-  const config::ReleaseCallback release = [](config::ResultNode* node) { std::free(node); };
-  std::vector<config::ConfigEntry> entries;
-  config::ConfigEntry entry{};
-  if (config::config_lookup_all(status, request.qualifier1, request.qualifier2, request.name, entry, allocate,
-                                release) > 0) {
-    entries.push_back(entry);
-    while (config::config_next_result(entry)) entries.push_back(entry);
+// What an error of the expansion of a text is about. The expansion does not
+// say where it stopped; an error that a sweep of every source meets too is
+// that sweep's, otherwise it is the text's.
+std::string expansion_subject(const config::ConfigStatus& status, const Request& request) {
+  const Search everything = search_everything();
+  if (everything.status.code == status.code && everything.status.detail == status.detail) {
+    return error_subject(everything, request);
   }
-  config::config_release_results(release);
-  return entries;
+  if (status.code == config::CONFIG_LOOKUP_ERROR && status.detail == config::NAME_TOO_LONG) {
+    return "a name between two % in the text";
+  }
+  return status.code == config::CONFIG_EXPANSION_ERROR ? "the text " + quoted(request.name) : std::string();
+}
+
+// The outcome of a first-match search that ended without its answer.
+Outcome unanswered(const Search& search, const Request& request) {
+  if (search.status.code != 0) return configuration_error(search.status, error_subject(search, request));
+  return not_found(request);
 }
 
 }  // namespace
 
 Outcome show_value(const Request& request) {
-  config::ConfigStatus status{};
-  config::ConfigEntry entry{};
-  const bool found = config::config_lookup_first(status, request.qualifier1, request.qualifier2, request.name, entry);
-  if (status.code != 0) return configuration_error(status);
-  if (!found) return not_found(request);
-  return {STATUS_FOUND, std::string(config::text_of(entry.value)) + "\n", {}};
+  const Search search = search_first(request);
+  if (search.entries.empty()) return unanswered(search, request);
+  return {STATUS_FOUND, std::string(config::text_of(search.entries.front().value)) + "\n", {}};
+}
+
+Outcome show_origin(const Request& request) {
+  const Search search = search_first(request);
+  if (search.entries.empty()) return unanswered(search, request);
+  return {STATUS_FOUND, origin_record(search.origins.front(), search.entries.front()) + "\n", {}};
 }
 
 Outcome show_all(const Request& request) {
-  config::ConfigStatus status{};
-  const std::vector<config::ConfigEntry> entries = all_matches(request, status);
-  if (status.code != 0) return configuration_error(status);
-  if (entries.empty()) return not_found(request);
+  const Search search = search_all(request);
+  if (search.entries.empty()) return unanswered(search, request);
   Outcome outcome;
-  for (const config::ConfigEntry& entry : entries) outcome.output += entry_record(entry) + "\n";
+  for (std::size_t i = 0; i < search.entries.size(); ++i) {
+    outcome.output += origin_record(search.origins[i], search.entries[i]) + "\n";
+  }
   return outcome;
 }
 
@@ -68,7 +74,9 @@ Outcome show_expansion(const Request& request) {
   std::uint16_t length = 0;
   config::config_expand(status, request.name.c_str(), text_length, expanded.data(), EXPANSION_SIZE, length);
   // A text without a reference that was found is still the answer.
-  if (status.code != 0 && !is_nothing_expanded(status)) return configuration_error(status);
+  if (status.code != 0 && !is_nothing_expanded(status)) {
+    return configuration_error(status, expansion_subject(status, request));
+  }
   expanded.resize(length);
   return {STATUS_FOUND, expanded + "\n", {}};
 }
@@ -76,15 +84,14 @@ Outcome show_expansion(const Request& request) {
 Outcome show_list(const Request& request) {
   Outcome outcome;
   for (const config::DefaultRow& row : config::defaults_table()) {
-    config::ConfigStatus status{};
-    config::ConfigEntry entry{};
-    const bool found = config::config_lookup_first(status, request.qualifier1, request.qualifier2, row.name, entry);
-    if (status.code != 0) {
-      outcome.output += error_record(row.name, status) + "\n";
-    } else if (!found) {
+    const Request variable{request.qualifier1, request.qualifier2, std::string(row.name)};
+    const Search search = search_first(variable);
+    if (search.status.code != 0) {
+      outcome.output += error_record(row.name, search.status, error_subject(search, variable)) + "\n";
+    } else if (search.entries.empty()) {
       outcome.output += unset_record(row.name) + "\n";
     } else {
-      outcome.output += entry_record(entry) + "\n";
+      outcome.output += origin_record(search.origins.front(), search.entries.front()) + "\n";
     }
   }
   return outcome;

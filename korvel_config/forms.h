@@ -17,8 +17,11 @@ struct Request {
 };
 
 Outcome show_value(const Request& request);
+Outcome show_origin(const Request& request);
+Outcome show_explanation(const Request& request);
 Outcome show_all(const Request& request);
 Outcome show_expansion(const Request& request);
 Outcome show_list(const Request& request);
+Outcome show_files();
 
 }  // namespace korvel_config

@@ -52,9 +52,11 @@ Outcome run_form(const Options& options) {
     case Form::VALUE:
       return show_value(request);
     case Form::ORIGIN:
+      return show_origin(request);
     case Form::EXPLAIN:
+      return show_explanation(request);
     case Form::FILES:
-      return usage_error("this form is not available yet");
+      return show_files();
     case Form::ALL:
       return show_all(request);
     case Form::EXPAND:

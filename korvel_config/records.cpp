@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "config/config_error_text.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
 #include "korvel_config/printable.h"
+#include "korvel_config/search.h"
 
 namespace korvel_config {
 
@@ -13,25 +15,9 @@ namespace {
 constexpr std::string_view PROGRAM = "korvel-config: ";
 constexpr std::string_view TRY_HELP = "Try 'korvel-config --help' for more information.\n";
 
-// Stands in until the service names its statuses itself.
-std::string status_text(const config::ConfigStatus& status) {
-  return std::to_string(status.code) + "/" + std::to_string(status.detail);
-}
+}  // namespace
 
 std::string message(std::string_view text) { return std::string(PROGRAM) + printable(text) + "\n"; }
-
-// The request as a person reads it: its qualifiers before the full name.
-std::string describe_request(const Request& request) {
-  std::string text;
-  for (const std::string& qualifier : {request.qualifier1, request.qualifier2}) {
-    if (qualifier.empty()) continue;
-    text += qualifier.size() > config::WORD_SIZE ? quoted(qualifier) : qualifier;
-    text += " ";
-  }
-  return text + full_name(request.name);
-}
-
-}  // namespace
 
 std::string full_name(std::string_view name) {
   std::array<char, config::WORD_SIZE + 1> buffer{};
@@ -49,18 +35,59 @@ std::string entry_record(const config::ConfigEntry& entry) {
   return record + full_name(config::text_of(entry.name)) + "=" + std::string(config::text_of(entry.value));
 }
 
-std::string unset_record(std::string_view name) { return "not set\t" + std::string(name); }
-
-std::string error_record(std::string_view name, const config::ConfigStatus& status) {
-  return "error\t" + std::string(name) + ": " + status_text(status);
+std::string origin_record(const config::LineOrigin& origin, const config::ConfigEntry& entry) {
+  return origin_text(origin) + "\t" + entry_record(entry);
 }
 
-Outcome configuration_error(const config::ConfigStatus& status) {
-  return {STATUS_CONFIG_ERROR, {}, message(status_text(status))};
+namespace {
+
+std::string attempt_outcome(const config::FileAttempt& attempt) {
+  const std::string verdict = attempt.stops_lookup ? "; an error" : "; skipped";
+  switch (attempt.outcome) {
+    case config::FileOutcome::READ:
+      return "read";
+    case config::FileOutcome::UNREADABLE:
+      return attempt.reason.empty() ? "unreadable" : "unreadable: " + attempt.reason;
+    case config::FileOutcome::MISSING:
+      return "missing: " + attempt.reason + verdict;
+    case config::FileOutcome::TOO_LONG:
+      return "too long" + verdict;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string attempt_record(const config::FileAttempt& attempt) {
+  return attempt.item + "\t" + attempt.host_path + "\t" + attempt_outcome(attempt);
+}
+
+std::string unset_record(std::string_view name) { return "not set\t" + std::string(name); }
+
+std::string error_record(std::string_view name, const config::ConfigStatus& status, std::string_view subject) {
+  return "error\t" + std::string(name) + ": " + error_text(status, subject);
+}
+
+std::string error_text(const config::ConfigStatus& status, std::string_view subject) {
+  return printable(config::describe_config_error(status, subject));
+}
+
+Outcome configuration_error(const config::ConfigStatus& status, std::string_view subject) {
+  return {STATUS_CONFIG_ERROR, {}, message(config::describe_config_error(status, subject))};
 }
 
 Outcome not_found(const Request& request) {
   return {STATUS_NOT_FOUND, {}, message(describe_request(request) + " is not set")};
+}
+
+std::string describe_request(const Request& request) {
+  std::string text;
+  for (const std::string& qualifier : {request.qualifier1, request.qualifier2}) {
+    if (qualifier.empty()) continue;
+    text += qualifier.size() > config::WORD_SIZE ? quoted(qualifier) : qualifier;
+    text += " ";
+  }
+  return text + full_name(request.name);
 }
 
 Outcome usage_error(std::string_view text) { return {STATUS_USAGE, {}, message(text) + std::string(TRY_HELP)}; }

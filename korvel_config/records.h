@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config_entry.h"
+#include "config/config_origin.h"
 #include "config/config_status.h"
 #include "korvel_config/forms.h"
 #include "korvel_config/korvel_config_run.h"
@@ -19,14 +20,28 @@ std::string full_name(std::string_view name);
 // An entry as a configuration line that would set it: the qualifiers, the
 // full name, "=", the value.
 std::string entry_record(const config::ConfigEntry& entry);
+// Where an entry came from, a tab, the entry: the value comes last, so that
+// a tab in it does no harm.
+std::string origin_record(const config::LineOrigin& origin, const config::ConfigEntry& entry);
+// A configuration file tried: the item as written, the path tried on this
+// host, what became of it ("read", "missing: REASON; skipped", ...).
+std::string attempt_record(const config::FileAttempt& attempt);
 // A variable of the table that nothing sets.
 std::string unset_record(std::string_view name);
-// A variable whose lookup failed.
-std::string error_record(std::string_view name, const config::ConfigStatus& status);
+// A variable whose lookup failed: the service's description of the error.
+std::string error_record(std::string_view name, const config::ConfigStatus& status, std::string_view subject);
+
+// The service's description of an error, made printable.
+std::string error_text(const config::ConfigStatus& status, std::string_view subject);
+
+// A line for standard error: "korvel-config: ", the text made printable.
+std::string message(std::string_view text);
 
 // Outcomes that end a form with a message.
-Outcome configuration_error(const config::ConfigStatus& status);
+Outcome configuration_error(const config::ConfigStatus& status, std::string_view subject);
 Outcome not_found(const Request& request);
+// The request as a person reads it: its qualifiers before the full name.
+std::string describe_request(const Request& request);
 Outcome usage_error(std::string_view text);
 
 }  // namespace korvel_config

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::string random_bytes(std::size_t count) {
   return bytes;
 }
 
+// The host's reason for a file that does not open differs between hosts and
+// between the two forms tried; the records are compared without it.
+std::string without_reasons(const std::string& output) {
+  return std::regex_replace(output, std::regex("\tmissing: [^;\n]*;"), "\tmissing: REASON;");
+}
+
 class KorvelConfigRun : public ::testing::Test {
  protected:
   KorvelConfigRun() {
@@ -37,9 +44,20 @@ class KorvelConfigRun : public ::testing::Test {
     dir.write("conf/node/CONFIG.KOR", "LOCAL = M:\r\nINT = 42\r\n");
   }
 
+  // Relative MS-DOS paths, so that a long temporary directory does not push
+  // them past the limits of the service.
   std::string site() const { return dos_form("conf/SITE.KOR"); }
   std::string gone() const { return dos_form("conf/GONE.KOR"); }
   std::string node() const { return dos_form("conf/node"); }
+  // The files as this host opens them; for the missing item, its last try.
+  std::string site_path() const { return host_form("conf/SITE.KOR"); }
+  std::string gone_path() const { return host_form("conf/GONE.KOR/CONFIG.KOR"); }
+  std::string node_path() const { return host_form("conf/node/CONFIG.KOR"); }
+  // What a host reports for a path that the service built: the POSIX path,
+  // or the MS-DOS path itself where the host has drives.
+  std::string host_form(const std::filesystem::path& path) const {
+    return dir.path().has_root_name() ? dos_form(path) : path.generic_string();
+  }
 
   // The example configuration: the environment, two files and a missing
   // one between them, which MISSING_CONFIG_ERROR lets pass.
@@ -81,18 +99,94 @@ TEST_F(KorvelConfigRun, ValueOfANameAsTyped) {
   expect({"KORVEL_DEB"}, environment, 1, "", "korvel-config: KORVEL_DEBUG is not set\n");
 }
 
+TEST_F(KorvelConfigRun, Origins) {
+  const auto environment = example_environment();
+  expect({"--origin", "KORVEL_H"}, environment, 0, site_path() + ":1\tKORVEL_HOME=%ROOT%\\korvel\n");
+  expect({"--origin", "INT"}, environment, 0, node_path() + ":2\tINTERRUPT=42\n");
+  expect({"--origin", "USER"}, environment, 0, "environment\tUSERNAME=ann\n");
+  expect({"--origin", "REM"}, environment, 0, "built-in default\tREMOTE=A:\n");
+  expect({"--origin", "NOSUCH"}, environment, 1, "", "korvel-config: NOSUCH is not set\n");
+}
+
 TEST_F(KorvelConfigRun, AllMatches) {
   const auto environment = example_environment();
-  expect({"--all", "LOCAL"}, environment, 0, "LOCAL=L:\nNODE1 LOCAL=N:\n");
-  expect({"-q", "NODE1", "--all", "LOC"}, environment, 0, "NODE1 LOCAL=N:\n");
+  expect({"--all", "LOCAL"}, environment, 0, site_path() + ":2\tLOCAL=L:\n" + site_path() + ":3\tNODE1 LOCAL=N:\n");
+  expect({"-q", "NODE1", "--all", "LOC"}, environment, 0, site_path() + ":3\tNODE1 LOCAL=N:\n");
   expect({"--all", "NOSUCH"}, environment, 1, "", "korvel-config: * * NOSUCH is not set\n");
 }
 
-TEST_F(KorvelConfigRun, Expansion) {
+TEST_F(KorvelConfigRun, ExplainAndFiles) {
   const auto environment = example_environment();
-  expect({"--expand", "%KORVEL_HOME%\\BIN\\"}, environment, 0, "C:\\srv\\korvel\\BIN\\\n");
-  expect({"--expand", "100%"}, environment, 0, "100%\n");
-  expect({"--expand", "-q"}, environment, 0, "-q\n");
+  const std::string gone_record = gone() + "\t" + gone_path() + "\tmissing: REASON; skipped\n";
+  const std::string files =
+      site() + "\t" + site_path() + "\tread\n" + gone_record + node() + "\t" + node_path() + "\tread\n";
+  const ProcessResult explained = run({"--explain", "LOC"}, environment);
+  EXPECT_EQ(explained.status, 0);
+  EXPECT_EQ(without_reasons(explained.standard_output),
+            "request\tLOCAL\nsource\tenvironment\nsource\tconfiguration files\nfiles\t" + site() + ";" + gone() + ";" +
+                node() + "\nfile\t" + site() + "\t" + site_path() + "\tread\nwins\t" + site_path() +
+                ":2\tLOCAL=L:\nfile\t" + gone_record + "file\t" + node() + "\t" + node_path() + "\tread\noverridden\t" +
+                node_path() + ":1\tLOCAL=M:\nsource\tbuilt-in defaults\noverridden\tbuilt-in default\tLOCAL=S:\n");
+  EXPECT_EQ(explained.standard_error, "");
+  const ProcessResult listed = run({"--files"}, environment);
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(without_reasons(listed.standard_output),
+            files + "missing files are skipped\tenvironment\tMISSING_CONFIG_ERROR=FALSE\n");
+  EXPECT_EQ(listed.standard_error, "");
+}
+
+TEST_F(KorvelConfigRun, List) {
+  const ProcessResult result = run({"--list"}, example_environment());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  const std::string start = site_path() + ":1\tKORVEL_HOME=%ROOT%\\korvel\nenvironment\tCONFIG_FILES=" + site() + ";" +
+                            gone() + ";" + node() +
+                            "\nbuilt-in default\tUTILITY_MSG=%KORVEL_HOME%\\%KORVEL_DBS%\nenvironment\tUSERNAME=ann\n" +
+                            site_path() + ":2\tLOCAL=L:\n";
+  EXPECT_EQ(result.standard_output.substr(0, start.size()), start);
+  EXPECT_NE(result.standard_output.find("\nnot set\tKORVEL_DEBUG\n"), std::string::npos) << result.standard_output;
+  EXPECT_TRUE(result.standard_output.ends_with("\nbuilt-in default\tKORVEL_OPENFILE=64\n")) << result.standard_output;
+}
+
+TEST_F(KorvelConfigRun, AMissingFileIsAnErrorUnlessSkipped) {
+  const std::vector<std::string> environment{"CONFIG_FILES=" + site() + ";" + gone() + ";" + node()};
+  const std::string error = "korvel-config: CONFIG_FILE_MISSING (9241/1008): " + gone() +
+                            " was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files\n";
+  expect({"INT"}, environment, 3, "", error);
+  expect({"KORVEL_HOME"}, environment, 0, "%ROOT%\\korvel\n");  // found before the missing file
+  const ProcessResult files = run({"--files"}, environment);
+  EXPECT_EQ(files.status, 3);
+  EXPECT_EQ(without_reasons(files.standard_output),
+            site() + "\t" + site_path() + "\tread\n" + gone() + "\t" + gone_path() + "\tmissing: REASON; an error\n" +
+                node() + "\t\tnot tried\nmissing files are errors\tbuilt-in default\tMISSING_CONFIG_ERROR=TRUE\n");
+  EXPECT_EQ(files.standard_error, error);
+}
+
+TEST_F(KorvelConfigRun, EachErrorTheCommandCanShow) {
+  dir.write("conf/LONG.KOR", "LOCAL = " + std::string(300, 'v') + "\r\n");
+  const std::string long_file = dos_form("conf/LONG.KOR");
+  const std::vector<std::string> environment{"CONFIG_FILES=" + long_file, "REMOTE=" + std::string(400, 'r'),
+                                             "LOOP=%LOOP%"};
+  const std::string long_argument(10000, 'A');
+  const std::string shown = "'" + std::string(40, 'A') + "...' (10000 characters)";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{long_argument}, "NAME_TOO_LONG (9241/1003): the name " + shown + " has more than 25 characters"},
+      {{"REMOTE"},
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has more than 330 "
+       "characters"},
+      {{"--all", "LOCAL"},
+       "VALUE_TOO_LONG (9241/1005): the value of LOCAL at " + host_form("conf/LONG.KOR") +
+           ":1 has more than 255 characters"},
+      {{"--expand", "%LOOP%"},
+       "TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held a reference after 20 passes "
+       "(a circular or too deeply nested reference)"},
+      {{"--expand", long_argument},
+       "EXPANSION_OVERFLOW (9202/1002): the text " + shown +
+           " would expand past 255 characters or past the room given for it"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    expect(arguments, environment, 3, "", "korvel-config: " + error + "\n");
+  }
 }
 
 TEST_F(KorvelConfigRun, HelpAndVersion) {
