@@ -63,7 +63,7 @@ std::string missing_file_line(const std::vector<config::FileAttempt>& trail) {
   }
   if (search.entries.empty()) return verdict(false) + unset_record(MISSING_CONFIG_ERROR);
   const config::ConfigEntry& entry = search.entries.front();
-  return verdict(config::fold_to_upper(entry.value[0]) == 'T') + origin_record(search.origins.front(), entry);
+  return verdict(config::fold_ascii_upper(entry.value[0]) == 'T') + origin_record(search.origins.front(), entry);
 }
 
 // A file that opened and could not be read was not read, whatever
