@@ -105,6 +105,8 @@ struct MissingCase {
   friend void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
 };
 
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
+
 class MissingConfigError : public ConfigFileSource, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingConfigError, ValueBeginningWithTMakesAMissingFileAnError) {
@@ -160,6 +162,8 @@ struct ListCase {
   friend void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
+
 class FileList : public ConfigFileSource, public ::testing::WithParamInterface<ListCase> {};
 
 // Missing items are skipped (MISSING_CONFIG_ERROR is FALSE), so that every
@@ -197,6 +201,8 @@ struct LengthCase {
   std::vector<std::size_t> attempted;  // lengths of the names tried
   friend void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.label; }
 };
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.label; }
 
 class ItemLength : public ConfigFileSource, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -311,6 +317,8 @@ struct FailureCase {
   int fail_after;  // allocations; -1 for a first-match lookup
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 
 class FilesClosedOnFailure : public ConfigFileSource, public ::testing::WithParamInterface<FailureCase> {};
 

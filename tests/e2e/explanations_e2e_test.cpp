@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct FailureCase {
   std::string message_on_standard_error;  // the fixed message there, if any
   std::vector<ExpectedLine> explanation;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class Explanations : public ::testing::TestWithParam<FailureCase> {
  protected:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct PieceCase {
   std::size_t max_length;
   std::vector<std::string> pieces;
 };
+
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.label; }
 
 class TextReaderPieces : public ::testing::TestWithParam<PieceCase> {};
 

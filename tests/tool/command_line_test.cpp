@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -11,6 +12,8 @@ struct ScanCase {
   std::string output_path;
   std::string trace_path;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.arguments); }
 
 class ScanCommandLine : public ::testing::TestWithParam<ScanCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FrameCase {
@@ -11,6 +13,8 @@ struct FrameCase {
   std::uint16_t offset;
   const char* third_word;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.line)); }
 
 class ParseFrameLine : public ::testing::TestWithParam<FrameCase> {};
 

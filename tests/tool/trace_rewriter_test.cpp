@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -46,6 +47,8 @@ struct PassCase {
   std::string trace;
   std::string output;
 };
+
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.label; }
 
 class RewriteTrace : public ::testing::TestWithParam<PassCase> {};
 
