@@ -14,6 +14,7 @@ using config::ConfigStatus;
 using config_testing::ConfigTest;
 using config_testing::expansion_error;
 using config_testing::lookup_error;
+using config_testing::setting;
 
 constexpr int LITERAL = -1;  // text_length: the text's characters and its terminator
 
@@ -50,14 +51,6 @@ TEST_P(ConfigExpand, ReplacesReferencesPassAfterPass) {
     EXPECT_EQ(std::string(output.begin(), output.end()), std::string(c.maximum + 1, '#')) << "output touched";
   }
   EXPECT_EQ(output.back(), '#') << "written past maximum";
-}
-
-// NAME= followed by count copies of c. (Built by appending: g++ 12 warns
-// falsely about the overlap of literal + std::string at -O3.)
-std::string setting(std::string name, std::size_t count, char c) {
-  name += '=';
-  name.append(count, c);
-  return name;
 }
 
 // Variables V1 .. Vn, each referring to the next, the last one plain.

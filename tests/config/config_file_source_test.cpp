@@ -20,6 +20,7 @@ using config_testing::DEFAULT_CONFIG_FILE;
 using config_testing::describe;
 using config_testing::expansion_error;
 using config_testing::lookup_error;
+using config_testing::setting;
 
 class ConfigFileSource : public ConfigTest {
  protected:
@@ -36,13 +37,6 @@ class ConfigFileSource : public ConfigTest {
 
   void TearDown() override { EXPECT_EQ(host_.open_files(), 0u) << "a configuration file stayed open"; }
 };
-
-// A variable set with count copies of c.
-std::string setting(std::string name, std::size_t count, char c) {
-  name += '=';
-  name.append(count, c);
-  return name;
-}
 
 TEST_F(ConfigFileSource, DefaultListIsConfigKorInTheHome) {
   host_.add_file(DEFAULT_CONFIG_FILE, "KORVEL_DBS = FROMFILE\n");

@@ -40,6 +40,15 @@ inline config::ConfigStatus expansion_error(std::uint16_t detail) {
   return {config::CONFIG_EXPANSION_ERROR, 0, detail};
 }
 
+// NAME= followed by count copies of c: a variable set to a value of a given
+// length. (Built by appending: g++ 12 warns falsely about the overlap of
+// literal + std::string at -O3.)
+inline std::string setting(std::string name, std::size_t count, char c) {
+  name += '=';
+  name.append(count, c);
+  return name;
+}
+
 // An entry as text, "q1|q2|name|value", for exact comparisons.
 inline std::string describe(const config::ConfigEntry& entry) {
   return std::string(config::text_of(entry.qualifier1)) + "|" + std::string(config::text_of(entry.qualifier2)) + "|" +

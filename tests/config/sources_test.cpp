@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config_parse.h"
+#include "tests/config/built_in_defaults.h"
 #include "tests/config/config_fixture.h"
 
 namespace {
@@ -105,31 +106,15 @@ TEST_F(EnvironmentSource, CloseCallChangesNothingAndTheNextSweepStartsAgain) {
 
 using DefaultsSource = ConfigTest;
 
+// What the defaults source delivers for each row: NAME= value, but for the
+// home, whose value names the current drive.
 std::vector<std::string> default_lines(char drive_letter) {
-  return {std::string("KORVEL_HOME=") + drive_letter + ":\\KORVEL6",
-          "CONFIG_FILES= %KORVEL_HOME%\\CONFIG.KOR",
-          "UTILITY_MSG= %KORVEL_HOME%\\%KORVEL_DBS%",
-          "USERNAME= ",
-          "LOCAL= S:",
-          "REMOTE= A:",
-          "KORVEL_TIO= VIDEO",
-          "KORVEL_SPOOLER= PRINT ",
-          "KORVEL_DEBUG= ",
-          "INTERRUPT= 99",
-          "DYNAMIC_MEMORY= -1",
-          "ASYNC_MEMORY= 12",
-          "SOC_MEMORY= 12",
-          "3270_MEMORY= 12",
-          "KORVEL_DBS= DBS",
-          "KORVEL_ERROR= %KORVEL_HOME%\\%KORVEL_DBS%",
-          "NOIOR= ",
-          "IOR= WARMSTART",
-          "XMMITR= 100",
-          "KORVEL_EXECUTABLE= KORVEL6.EXE",
-          "KORVEL_PRIORITY= DEF:0",
-          "KORVEL_ARCH_COMMAND= CMD.EXE /C KOR_ARCH.CMD",
-          "MISSING_CONFIG_ERROR= TRUE",
-          "KORVEL_OPENFILE= 64"};
+  std::vector<std::string> lines;
+  for (const config_testing::DefaultRow& row : config_testing::BUILT_IN_DEFAULTS) {
+    lines.push_back(std::string(row.name) + "= " + row.value);
+  }
+  lines.front() = std::string("KORVEL_HOME=") + drive_letter + ":\\KORVEL6";
+  return lines;
 }
 
 TEST_F(DefaultsSource, DeliversEveryRowWithTheCurrentDrive) {

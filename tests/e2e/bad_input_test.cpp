@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
-#include "tests/support/dos_form.h"
 #include "tests/support/failing_files.h"
 
 namespace {
+
+using testing_support::dos_path_from_work;
 
 using namespace std::string_literals;
 using testing_support::CANNOT_READ;
@@ -429,13 +430,6 @@ class BadConfiguration : public BadInput {
     dir.write("work/t.trc", TRACE);
   }
 
-  // A path of the test's directory as a relative MS-DOS path from the
-  // working directory, so that the limits reached do not depend on where
-  // the temporary directory lies.
-  static std::string dos_form(const std::filesystem::path& relative) {
-    return testing_support::dos_form(std::filesystem::path("..") / relative);
-  }
-
   void put_map_under(const std::filesystem::path& home) const {
     dir.write((home / "BIN/KORVEL.MAP").string(), SMALL_MAP);
   }
@@ -465,7 +459,7 @@ class BadConfiguration : public BadInput {
   // A name in the test's directory whose MS-DOS form has `length`
   // characters.
   std::string name_for_length(std::size_t length, char fill) const {
-    return std::string(length - dos_form("").size(), fill);
+    return std::string(length - dos_path_from_work("").size(), fill);
   }
 };
 
@@ -477,7 +471,7 @@ TEST_F(BadConfiguration, AConfigFilesOf255Semicolons) {
   // to KORVEL_DBS, whose lookup reads all of them before its default, DBS.
   put_map_under("home/DBS");
   const std::vector<std::string> environment = {"CONFIG_FILES=" + std::string(255, ';'),
-                                                "KORVEL_HOME=" + dos_form("home") + "\\%KORVEL_DBS%"};
+                                                "KORVEL_HOME=" + dos_path_from_work("home") + "\\%KORVEL_DBS%"};
   expect_not_found(run(environment), "a missing file is an error by default");
   std::vector<std::string> skipping = environment;
   skipping.push_back("MISSING_CONFIG_ERROR=FALSE");
@@ -493,7 +487,7 @@ TEST_F(BadConfiguration, AReferenceChainAtEachOfItsLimits) {
     std::vector<std::string> environment{"KORVEL_HOME=%V2%"};
     for (int i = 2; i < variables; ++i)
       environment.push_back("V" + std::to_string(i) + "=%V" + std::to_string(i + 1) + "%");
-    environment.push_back("V" + std::to_string(variables) + "=" + dos_form("home"));
+    environment.push_back("V" + std::to_string(variables) + "=" + dos_path_from_work("home"));
     return environment;
   };
   expect_found(run(chain(19)), "19 variables");
@@ -505,7 +499,7 @@ TEST_F(BadConfiguration, AReferenceChainAtEachOfItsLimits) {
     const std::string reference = "%" + std::string(length, 'R') + "%";
     put_map_under("refs/" + reference);
     const ProcessResult result =
-        run({"KORVEL_HOME=" + dos_form("refs") + "\\" + reference, "MISSING_CONFIG_ERROR=FALSE"});
+        run({"KORVEL_HOME=" + dos_path_from_work("refs") + "\\" + reference, "MISSING_CONFIG_ERROR=FALSE"});
     if (length == 25) {
       expect_found(result, "a name of 25 characters");
     } else {
@@ -516,14 +510,14 @@ TEST_F(BadConfiguration, AReferenceChainAtEachOfItsLimits) {
 
 TEST_F(BadConfiguration, ValuesAndLinesAtTheirLimits) {
   put_map_under("home");
-  const std::string home = dos_form("home");
+  const std::string home = dos_path_from_work("home");
   // Errors that belong to lines of other variables are dropped.
   expect_found(run({"OTHER=" + std::string(256, 'v'), "LONG=" + std::string(10000, 'l'), "KORVEL_HOME=" + home}),
                "other variables too long");
   // A value of 255 characters is read, one of 256 fails the lookup: here that
   // of MISSING_CONFIG_ERROR, made for the missing first item.
   dir.write("site/SITE.KOR", "KORVEL_HOME = " + home + "\r\n");
-  const std::string list = "CONFIG_FILES=" + dos_form("missing") + ";" + dos_form("site/SITE.KOR");
+  const std::string list = "CONFIG_FILES=" + dos_path_from_work("missing") + ";" + dos_path_from_work("site/SITE.KOR");
   expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE" + std::string(250, 'x')}), "a value of 255 characters");
   expect_not_found(run({list, "MISSING_CONFIG_ERROR=FALSE" + std::string(251, 'x')}), "a value of 256 characters");
 
@@ -544,7 +538,7 @@ TEST_F(BadConfiguration, ValuesAndLinesAtTheirLimits) {
   };
   for (const std::size_t length : {std::size_t{330}, std::size_t{331}}) {
     dir.write("conf/SITE.KOR", file_line(length));
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_form("conf/SITE.KOR")});
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work("conf/SITE.KOR")});
     if (length == 330) {
       expect_found(result, "a configuration line of 330 characters");
     } else {
@@ -555,12 +549,12 @@ TEST_F(BadConfiguration, ValuesAndLinesAtTheirLimits) {
 
 TEST_F(BadConfiguration, ConfigurationItemsAtTheirLimits) {
   put_map_under("home");
-  const std::string setting = "KORVEL_HOME = " + dos_form("home") + "\r\n";
+  const std::string setting = "KORVEL_HOME = " + dos_path_from_work("home") + "\r\n";
   // A file named by an item of 143 characters opens, one of 144 does not.
   for (const std::size_t length : {std::size_t{143}, std::size_t{144}}) {
     const std::string name = name_for_length(length, 'f');
     dir.write(name, setting);
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_form(name)});
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work(name)});
     if (length == 143) {
       expect_found(result, "a file item of 143 characters");
     } else {
@@ -572,10 +566,10 @@ TEST_F(BadConfiguration, ConfigurationItemsAtTheirLimits) {
   for (const std::size_t length : {std::size_t{132}, std::size_t{133}}) {
     const std::string name = name_for_length(length, 'd');
     dir.write(name + "/CONFIG.KOR", setting);
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_form(name)});
+    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work(name)});
     if (length == 132) {
       expect_found(result, "a directory item of 132 characters");
-      expect_found(run({"CONFIG_FILES=" + dos_form(name) + "\\"}), "the same with a backslash");
+      expect_found(run({"CONFIG_FILES=" + dos_path_from_work(name) + "\\"}), "the same with a backslash");
     } else {
       expect_not_found(result, "a directory item of 133 characters");
     }
@@ -583,15 +577,15 @@ TEST_F(BadConfiguration, ConfigurationItemsAtTheirLimits) {
 }
 
 TEST_F(BadConfiguration, ADirectoryOrNothingAtEveryPathOfTheHomeSearch) {
-  const std::string setting = "KORVEL_HOME = " + dos_form("home") + "\r\n";
+  const std::string setting = "KORVEL_HOME = " + dos_path_from_work("home") + "\r\n";
   const std::string skip = "MISSING_CONFIG_ERROR=FALSE";
   std::filesystem::create_directories(dir.path() / "home/BIN/KORVEL.MAP");
-  expect_not_found(run({"KORVEL_HOME=" + dos_form("home")}), "the map is a directory");
-  expect_not_found(run({"KORVEL_HOME=" + dos_form("nohome")}), "no home directory");
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work("home")}), "the map is a directory");
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work("nohome")}), "no home directory");
   dir.write("plain", "a file");
-  expect_not_found(run({"KORVEL_HOME=" + dos_form("plain")}), "the home is a file");
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work("plain")}), "the home is a file");
   std::filesystem::remove(dir.path() / "home/BIN/KORVEL.MAP");
-  expect_not_found(run({"KORVEL_HOME=" + dos_form("home")}), "no map in BIN");
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work("home")}), "no map in BIN");
   put_map_under("home");
 
   // Items that do not open: a directory without CONFIG.KOR, a CONFIG.KOR that
@@ -601,7 +595,7 @@ TEST_F(BadConfiguration, ADirectoryOrNothingAtEveryPathOfTheHomeSearch) {
   std::filesystem::create_directories(dir.path() / "confdir/CONFIG.KOR");
   dir.write("site/SITE.KOR", setting);
   for (const char* item : {"empty", "confdir", "nothing", "nothing/at/all"}) {
-    const std::string list = "CONFIG_FILES=" + dos_form(item) + ";" + dos_form("site/SITE.KOR");
+    const std::string list = "CONFIG_FILES=" + dos_path_from_work(item) + ";" + dos_path_from_work("site/SITE.KOR");
     expect_not_found(run({list}), item);
     expect_found(run({list, skip}), item);
   }
@@ -612,9 +606,10 @@ TEST_F(BadConfiguration, AConfigurationFileThatOpensButCannotBeRead) {
   if (!missing.empty()) GTEST_SKIP() << missing;
   // Passed over without an error.
   put_map_under("home");
-  dir.write("site/SITE.KOR", "KORVEL_HOME = " + dos_form("home") + "\r\n");
+  dir.write("site/SITE.KOR", "KORVEL_HOME = " + dos_path_from_work("home") + "\r\n");
   std::filesystem::create_symlink(UNREADABLE_FILE, dir.path() / "unreadable");
-  expect_found(run({"CONFIG_FILES=" + dos_form("unreadable") + ";" + dos_form("site/SITE.KOR")}), "unreadable item");
+  expect_found(run({"CONFIG_FILES=" + dos_path_from_work("unreadable") + ";" + dos_path_from_work("site/SITE.KOR")}),
+               "unreadable item");
 }
 
 TEST_F(BadConfiguration, AnEnvironmentOf10000Variables) {
@@ -625,7 +620,7 @@ TEST_F(BadConfiguration, AnEnvironmentOf10000Variables) {
     const std::size_t length = i % 100 == 0 ? 400 : 40;
     environment.push_back("VARIABLE_" + std::to_string(i) + "=" + std::string(length, 'v'));
   }
-  environment.push_back("KORVEL_HOME=" + dos_form("home") + "\\%VARIABLE_9999%");
+  environment.push_back("KORVEL_HOME=" + dos_path_from_work("home") + "\\%VARIABLE_9999%");
   put_map_under("home/" + std::string(40, 'v'));
   expect_found(run(environment), "10,000 variables before the home");
 }

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
-#include "tests/support/dos_form.h"
 #include "tests/support/failing_files.h"
 
 namespace {
+
+using testing_support::dos_path_from_work;
 
 using testing_support::CANNOT_WRITE;
 using testing_support::NO_OUTPUT;
@@ -237,13 +238,6 @@ namespace {
 
 using testing_support::NO_MAP;
 
-// A path of the test's directory as a relative MS-DOS path from work/, so
-// that the home's 113 characters never depend on where the temporary
-// directory lies.
-std::string dos_form(const std::filesystem::path& relative) {
-  return testing_support::dos_form(std::filesystem::path("..") / relative);
-}
-
 // A directory with a trace in work/ and a home directory in home/: the run
 // is made in work/.
 class MapExplanations : public ::testing::Test {
@@ -257,7 +251,7 @@ class MapExplanations : public ::testing::Test {
     request.directory = dir.path() / "work";
     return dir.run_request(request);
   }
-  std::string home() const { return dos_form("home"); }
+  std::string home() const { return dos_path_from_work("home"); }
   // The map's path in the home's BIN as this host opens it.
   std::string home_map() const { return EXACT_REASONS ? "../home/BIN/KORVEL.MAP" : home() + "\\BIN\\KORVEL.MAP"; }
   void expect_explained(const ProcessResult& result, const std::vector<ExpectedLine>& lines) const {
@@ -289,7 +283,7 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
                               "CONFIG_FILES, was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files",
                               ""}});
   dir.write("conf/SITE.KOR", "; site\r\nKORVEL_HOME = " + home() + "\r\n");
-  const std::string site = dos_form("conf/SITE.KOR");
+  const std::string site = dos_path_from_work("conf/SITE.KOR");
   const std::string site_on_host = EXACT_REASONS ? "../conf/SITE.KOR" : site;
   expect_explained(run({"CONFIG_FILES=" + site}),
                    {NOT_HERE,
@@ -299,7 +293,7 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
 }
 
 TEST_F(MapExplanations, AHomePathOverTheLimit) {
-  const std::string prefix = dos_form("");
+  const std::string prefix = dos_path_from_work("");
   const std::string home = prefix + std::string(114 - 5 - prefix.size(), 'h');
   expect_explained(
       run({"KORVEL_HOME=" + home}),

@@ -10,6 +10,8 @@
 
 namespace {
 
+using testing_support::dos_path_from_work;
+
 using testing_support::NO_MAP;
 using testing_support::ProcessResult;
 using testing_support::SMALL_MAP;
@@ -17,13 +19,6 @@ using testing_support::TracesymRun;
 
 const std::string TRACE = "Call Stack Trace\nFrame\n#0 002F:0130 A\n#1 000F:002A B\n";
 const std::string REWRITTEN = "Call Stack Trace\r\nFrame\r\n    #0 _sdtcs+10 A\r\n    #1 START+1a B\r\n";
-
-// Paths of the test's directory as relative MS-DOS paths from the working
-// directory, so that the home's 113 characters never depend on where the
-// temporary directory lies.
-std::string dos_form(const std::filesystem::path& relative) {
-  return testing_support::dos_form(std::filesystem::path("..") / relative);
-}
 
 class HomeMap : public ::testing::Test {
  protected:
@@ -48,7 +43,7 @@ class HomeMap : public ::testing::Test {
     EXPECT_EQ(result.standard_output, NO_MAP);
   }
 
-  std::string home() const { return dos_form("home"); }
+  std::string home() const { return dos_path_from_work("home"); }
 
   TracesymRun dir;
 };
@@ -74,10 +69,10 @@ TEST_F(HomeMap, LetterCaseOfTheDirectoryAndTheFileIsResolved) {
 TEST_F(HomeMap, FromAConfigurationFile) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   dir.write("conf/SITE.KOR", "; site settings\r\nKORVEL_HOME = " + home() + "\r\n");
-  expect_found(run({"CONFIG_FILES=" + dos_form("conf/SITE.KOR")}));
+  expect_found(run({"CONFIG_FILES=" + dos_path_from_work("conf/SITE.KOR")}));
   // A directory in the list stands for CONFIG.KOR in it.
   dir.write("conf2/CONFIG.KOR", "KORVEL_HOME=" + home() + "\n");
-  expect_found(run({"CONFIG_FILES=" + dos_form("conf2") + "\\"}));
+  expect_found(run({"CONFIG_FILES=" + dos_path_from_work("conf2") + "\\"}));
 }
 
 TEST_F(HomeMap, ThroughReferences) {
@@ -90,14 +85,15 @@ TEST_F(HomeMap, NotFoundWhenTheHomeIsUnknownOrWrong) {
   // The built-in home C:\KORVEL6 has no CONFIG.KOR, and a missing
   // configuration file is an error by default.
   expect_not_found(run({}));
-  expect_not_found(run({"KORVEL_HOME=" + dos_form("elsewhere")}));
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work("elsewhere")}));
   expect_not_found(run({"KORVEL_HOME=%KORVEL_HOME%"}));  // a reference that loops
 }
 
 TEST_F(HomeMap, AMissingListedFileIsAnErrorUnlessMissingConfigErrorSaysOtherwise) {
   dir.write("home/BIN/KORVEL.MAP", SMALL_MAP);
   dir.write("conf/SITE.KOR", "KORVEL_HOME = " + home() + "\r\n");
-  const std::string list = "CONFIG_FILES=" + dos_form("missing.kor") + ";" + dos_form("conf/SITE.KOR");
+  const std::string list =
+      "CONFIG_FILES=" + dos_path_from_work("missing.kor") + ";" + dos_path_from_work("conf/SITE.KOR");
   expect_not_found(run({list}));
   expect_found(run({list, "MISSING_CONFIG_ERROR=FALSE"}));
 }
@@ -105,13 +101,13 @@ TEST_F(HomeMap, AMissingListedFileIsAnErrorUnlessMissingConfigErrorSaysOtherwise
 TEST_F(HomeMap, TheExpandedHomeMayHaveAtMost113Characters) {
   // The expanded text is the home, a backslash, BIN and a backslash.
   const auto home_name_for_length = [&](std::size_t length) {
-    return std::string(length - dos_form("").size() - 5, 'h');
+    return std::string(length - dos_path_from_work("").size() - 5, 'h');
   };
   for (const std::size_t length : {std::size_t{113}, std::size_t{114}}) {
     dir.write(home_name_for_length(length) + "/BIN/KORVEL.MAP", SMALL_MAP);
   }
-  expect_found(run({"KORVEL_HOME=" + dos_form(home_name_for_length(113))}));
-  expect_not_found(run({"KORVEL_HOME=" + dos_form(home_name_for_length(114))}));
+  expect_found(run({"KORVEL_HOME=" + dos_path_from_work(home_name_for_length(113))}));
+  expect_not_found(run({"KORVEL_HOME=" + dos_path_from_work(home_name_for_length(114))}));
 }
 
 TEST_F(HomeMap, AnAbsoluteHomeWithItsDrive) {

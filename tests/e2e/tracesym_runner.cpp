@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/dos_form.h"
+
 namespace testing_support {
 
 ProcessResult TracesymRun::run(std::vector<std::string> arguments, std::vector<std::string> environment) const {
@@ -26,6 +28,10 @@ std::string without_explanation(const std::string& standard_error) {
     start = end;
   }
   return kept;
+}
+
+std::string dos_path_from_work(const std::filesystem::path& relative) {
+  return dos_form(std::filesystem::path("..") / relative);
 }
 
 std::filesystem::path examples_directory() { return TRACESYM_EXAMPLES; }

@@ -31,6 +31,12 @@ inline void expect_outcome(const ProcessResult& result, int status, const std::s
   EXPECT_EQ(messages_on_standard_error(result), err);
 }
 
+// A path of the test's directory as an MS-DOS path relative to its work/
+// directory, where the runs that look for a home directory are made: so that
+// the limits on the home and on configuration files never depend on where
+// the temporary directory lies.
+std::string dos_path_from_work(const std::filesystem::path& relative);
+
 class TracesymRun : public TempDir {
  public:
   // Runs tracesym with these arguments in the directory, with exactly the
