@@ -29,8 +29,6 @@ struct ExpandCase {
   friend void PrintTo(const ExpandCase& c, std::ostream* out) { *out << c.label; }
 };
 
-void PrintTo(const ExpandCase& c, std::ostream* out) { *out << c.label; }
-
 class ConfigExpand : public ConfigTest, public ::testing::WithParamInterface<ExpandCase> {};
 
 TEST_P(ConfigExpand, ReplacesReferencesPassAfterPass) {

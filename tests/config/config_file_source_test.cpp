@@ -99,8 +99,6 @@ struct MissingCase {
   friend void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
 };
 
-void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
-
 class MissingConfigError : public ConfigFileSource, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingConfigError, ValueBeginningWithTMakesAMissingFileAnError) {
@@ -156,8 +154,6 @@ struct ListCase {
   friend void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 };
 
-void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
-
 class FileList : public ConfigFileSource, public ::testing::WithParamInterface<ListCase> {};
 
 // Missing items are skipped (MISSING_CONFIG_ERROR is FALSE), so that every
@@ -195,8 +191,6 @@ struct LengthCase {
   std::vector<std::size_t> attempted;  // lengths of the names tried
   friend void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.label; }
 };
-
-void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.label; }
 
 class ItemLength : public ConfigFileSource, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -311,8 +305,6 @@ struct FailureCase {
   int fail_after;  // allocations; -1 for a first-match lookup
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 };
-
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 
 class FilesClosedOnFailure : public ConfigFileSource, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -43,8 +43,6 @@ struct NameCase {
   friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.request << " / " << c.line; }
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.request << " against '" << c.line << "'"; }
-
 class LookupNames : public ConfigTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(LookupNames, MatchAbbreviationsDownToTheRowMinimum) {
@@ -77,10 +75,6 @@ struct QualifierCase {
     *out << "\"" << c.qualifier1 << "\" \"" << c.qualifier2 << "\"";
   }
 };
-
-void PrintTo(const QualifierCase& c, std::ostream* out) {
-  *out << "qualifiers '" << c.qualifier1 << "' '" << c.qualifier2 << "'";
-}
 
 class LookupQualifiers : public ConfigTest, public ::testing::WithParamInterface<QualifierCase> {};
 
@@ -326,8 +320,6 @@ struct ErrorCase {
   int source_closes;  // close calls on the failing source
   friend void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.label; }
 };
-
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.label; }
 
 class ScriptedLookupErrors : public ScriptedLookup, public ::testing::WithParamInterface<ErrorCase> {};
 

@@ -23,8 +23,6 @@ struct ParseCase {
   friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.label; }
 };
 
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.label; }
-
 class ParseConfigLine : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseConfigLine, SplitsWordsAndValue) {

@@ -29,8 +29,6 @@ struct CompletionCase {
   friend void PrintTo(const CompletionCase& c, std::ostream* out) { *out << "\"" << c.name << "\""; }
 };
 
-void PrintTo(const CompletionCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.name); }
-
 class CompleteConfigName : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(CompleteConfigName, TakesTheFirstRowThatFits) {
