@@ -2,41 +2,26 @@
 
 namespace config {
 
-void SearchRecorder::source_started(SourceKind source) {
-  SearchStep step;
-  step.source = source;
-  steps_.push_back(std::move(step));
+SearchStep& SearchRecorder::add(SearchStep::Kind kind) {
+  SearchStep& step = steps_.emplace_back();
+  step.kind = kind;
+  return step;
 }
 
-void SearchRecorder::file_list(std::string_view list) {
-  SearchStep step;
-  step.kind = SearchStep::Kind::FILE_LIST;
-  step.list = list;
-  steps_.push_back(std::move(step));
-}
+void SearchRecorder::source_started(SourceKind source) { add(SearchStep::Kind::SOURCE).source = source; }
 
-void SearchRecorder::file_tried(const FileAttempt& attempt) {
-  SearchStep step;
-  step.kind = SearchStep::Kind::FILE;
-  step.file = attempt;
-  steps_.push_back(std::move(step));
-}
+void SearchRecorder::file_list(std::string_view list) { add(SearchStep::Kind::FILE_LIST).list = list; }
+
+void SearchRecorder::file_tried(const FileAttempt& attempt) { add(SearchStep::Kind::FILE).file = attempt; }
 
 void SearchRecorder::line_matched(const ConfigEntry& entry, const LineOrigin& origin, MatchUse use) {
-  SearchStep step;
-  step.kind = SearchStep::Kind::MATCH;
+  SearchStep& step = add(SearchStep::Kind::MATCH);
   step.entry = entry;
   step.origin = origin;
   step.use = use;
-  steps_.push_back(std::move(step));
 }
 
-void SearchRecorder::lookup_failed(const ConfigStatus& status) {
-  SearchStep step;
-  step.kind = SearchStep::Kind::FAILURE;
-  step.status = status;
-  steps_.push_back(std::move(step));
-}
+void SearchRecorder::lookup_failed(const ConfigStatus& status) { add(SearchStep::Kind::FAILURE).status = status; }
 
 std::vector<FileAttempt> SearchRecorder::trail() const {
   std::vector<FileAttempt> trail;

@@ -118,6 +118,8 @@ class SearchRecorder final : public LookupObserver {
   std::vector<FileAttempt> trail() const;
 
  private:
+  SearchStep& add(SearchStep::Kind kind);
+
   std::vector<SearchStep> steps_;
 };
 
