@@ -16,7 +16,9 @@
 // - after every call no configuration file is open and neither flag of the
 //   configuration-file source is set;
 // - a first-match lookup that finds nothing leaves its result all zero, and
-//   an all-matches list gives back every node it took.
+//   an all-matches list gives back every node it took;
+// - an observed lookup gives the plain lookup's result, status and open
+//   attempts, and reports its answer (with an origin) and its failure.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -30,6 +32,7 @@
 
 #include "config/config_expand.h"
 #include "config/config_lookup.h"
+#include "config/config_origin.h"
 #include "config/config_status.h"
 #include "config/config_text.h"
 #include "config/lookup_state.h"
@@ -161,6 +164,40 @@ void check_lookup_first(const FakeHost& host, std::string_view name) {
           "every field of the result is terminated");
 }
 
+// The lookup that reports its search finds the same line with the same
+// status, makes the same open attempts, and reports an answer exactly when it
+// finds one, with the origin of a source that the lookup reads.
+void check_observed_lookup_first(FakeHost& host, std::string_view name) {
+  ConfigEntry plain{};
+  ConfigStatus plain_status{};
+  host.clear_open_attempts();
+  const std::uint16_t found = config::config_lookup_first(plain_status, "", "", name, plain);
+  const std::vector<FakeHost::OpenAttempt> plain_attempts = host.open_attempts();
+
+  ConfigEntry observed{};
+  ConfigStatus status{};
+  config::SearchRecorder recorder;
+  host.clear_open_attempts();
+  const std::uint16_t observed_found = config::config_lookup_observed(host, status, "", "", name, observed, nullptr,
+                                                                      nullptr, config::LOOKUP_FIRST, recorder);
+  check_after_call(host, status);
+  require(observed_found == found && status.code == plain_status.code && status.detail == plain_status.detail &&
+              std::memcmp(&plain, &observed, sizeof plain) == 0,
+          "observing a lookup changes none of its results");
+  require(host.open_attempts() == plain_attempts, "observing a lookup changes none of its open attempts");
+  std::size_t answers = 0;
+  for (const config::SearchStep& step : recorder.steps()) {
+    if (step.kind != config::SearchStep::Kind::MATCH || step.use != config::MatchUse::ANSWER) continue;
+    ++answers;
+    require(step.origin.source != config::SourceKind::OTHER, "an answer has an origin");
+    require(std::memcmp(&step.entry, &observed, sizeof observed) == 0, "the reported answer is the result");
+  }
+  require(answers == found, "an answer is reported exactly when one is found");
+  const bool failure_reported =
+      !recorder.steps().empty() && recorder.steps().back().kind == config::SearchStep::Kind::FAILURE;
+  require(failure_reported == (status.code != 0), "a failure is reported exactly when the lookup fails");
+}
+
 void check_lookup_all(const FakeHost& host, std::string_view qualifier, std::string_view name) {
   int allocated = 0;
   int released = 0;
@@ -213,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_expansion(host, request.text, maximum);
   }
   check_lookup_first(host, request.name);
+  check_observed_lookup_first(host, request.name);
   check_lookup_all(host, "*", request.name);
   check_lookup_all(host, "", "*");
   return 0;
