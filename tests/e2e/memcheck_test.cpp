@@ -1,4 +1,4 @@
-// The built tracesym under valgrind's memcheck on the paths that bad input
+// The built tracesym and korvel-config under valgrind's memcheck on the paths that bad input
 // takes: no invalid access, no use of uninitialised memory and no leak, and
 // the documented exit status. Registered with the CTest label "memcheck"
 // (configure with -DTRACESYM_MEMCHECK=ON, run with ctest -L memcheck).
@@ -162,5 +162,54 @@ INSTANTIATE_TEST_SUITE_P(
         MemcheckCase{"missing_configuration_file", Map::IN_HOME, {"KORVEL.TRC"}, {"CONFIG_FILES=..\\missing.kor"}, 8},
         MemcheckCase{"standard_output_closed", Map::EXAMPLE, {"KORVEL.TRC"}, {}, 8, false, true}),
     [](const ::testing::TestParamInfo<MemcheckCase>& scenario) { return std::string(scenario.param.name); });
+
+// korvel-config on its forms, a missing and a random configuration file and
+// arguments it refuses.
+struct KorvelConfigCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  int status;
+};
+
+void PrintTo(const KorvelConfigCase& c, std::ostream* out) { *out << c.name; }
+
+class KorvelConfigMemcheck : public ::testing::TestWithParam<KorvelConfigCase> {
+ protected:
+  void SetUp() override {
+    dir.write("conf/SITE.KOR", "KORVEL_HOME = %ROOT%\\home\r\nNODE1 LOCAL = N:\r\n");
+    dir.write("conf/RANDOM.KOR", random_bytes(9, 100000));
+  }
+
+  TempDir dir;
+};
+
+TEST_P(KorvelConfigMemcheck, CleanRunWithTheDocumentedStatus) {
+  const KorvelConfigCase& c = GetParam();
+  ProcessRequest request;
+  request.program = TRACESYM_VALGRIND;
+  request.arguments = VALGRIND_OPTIONS;
+  request.arguments.push_back(KORVEL_CONFIG_BINARY);
+  request.arguments.insert(request.arguments.end(), c.arguments.begin(), c.arguments.end());
+  request.environment = c.environment;
+  request.directory = dir.path();
+  const ProcessResult result = testing_support::run_process(request);
+  EXPECT_EQ(result.status, c.status) << result.standard_error;
+}
+
+const std::vector<std::string> TWO_FILES_AND_A_MISSING_ONE = {
+    "CONFIG_FILES=conf\\SITE.KOR;conf\\missing.kor;conf\\RANDOM.KOR", "MISSING_CONFIG_ERROR=FALSE", "ROOT=."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, KorvelConfigMemcheck,
+    ::testing::Values(KorvelConfigCase{"explain", {"--explain", "KORVEL_H"}, TWO_FILES_AND_A_MISSING_ONE, 0},
+                      KorvelConfigCase{"all", {"--all", "*"}, TWO_FILES_AND_A_MISSING_ONE, 0},
+                      KorvelConfigCase{"list", {"--list"}, TWO_FILES_AND_A_MISSING_ONE, 0},
+                      KorvelConfigCase{"files", {"--files"}, TWO_FILES_AND_A_MISSING_ONE, 0},
+                      KorvelConfigCase{"expand", {"--expand", "%KORVEL_HOME%\\BIN\\"}, TWO_FILES_AND_A_MISSING_ONE, 0},
+                      KorvelConfigCase{"missing_file", {"--files"}, {"CONFIG_FILES=conf\\missing.kor"}, 3},
+                      KorvelConfigCase{"long_name", {std::string(10000, 'N')}, {}, 3},
+                      KorvelConfigCase{"unknown_option", {"--" + std::string(10000, 'x')}, {}, 2}),
+    [](const ::testing::TestParamInfo<KorvelConfigCase>& scenario) { return std::string(scenario.param.name); });
 
 }  // namespace
