@@ -36,7 +36,8 @@ struct SourceContext {
   LookupObserver* observer;  // the observer of the lookup that runs the sweep, or null
 };
 
-// The origin of the line that the sweep's source delivered last.
+// The origin of the line that the sweep's source delivered last (defined
+// with the configuration-file source, whose state it reads for a file line).
 LineOrigin origin_of_last_line(const SourceContext& context);
 
 // A source of configuration lines. With close 0 it writes the next line, at
