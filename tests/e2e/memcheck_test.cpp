@@ -28,6 +28,19 @@ using testing_support::TempDir;
 const std::vector<std::string> VALGRIND_OPTIONS = {"-q", "--error-exitcode=99", "--leak-check=full",
                                                    "--errors-for-leak-kinds=definite,indirect,possible", "--log-fd=2"};
 
+// The program run under memcheck with these arguments and exactly this
+// environment.
+ProcessRequest memcheck_request(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment) {
+  ProcessRequest request;
+  request.program = TRACESYM_VALGRIND;
+  request.arguments = VALGRIND_OPTIONS;
+  request.arguments.push_back(program);
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  request.environment = environment;
+  return request;
+}
+
 std::string random_bytes(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
@@ -111,12 +124,7 @@ class Memcheck : public ::testing::TestWithParam<MemcheckCase> {
   }
 
   ProcessResult run_under_memcheck(const MemcheckCase& c) const {
-    ProcessRequest request;
-    request.program = TRACESYM_VALGRIND;
-    request.arguments = VALGRIND_OPTIONS;
-    request.arguments.push_back(TRACESYM_BINARY);
-    request.arguments.insert(request.arguments.end(), c.arguments.begin(), c.arguments.end());
-    request.environment = c.environment;
+    ProcessRequest request = memcheck_request(TRACESYM_BINARY, c.arguments, c.environment);
     request.directory = dir.path() / "work";
     request.close_standard_output = c.close_standard_output;
     return testing_support::run_process(request);
@@ -186,12 +194,7 @@ class KorvelConfigMemcheck : public ::testing::TestWithParam<KorvelConfigCase> {
 
 TEST_P(KorvelConfigMemcheck, CleanRunWithTheDocumentedStatus) {
   const KorvelConfigCase& c = GetParam();
-  ProcessRequest request;
-  request.program = TRACESYM_VALGRIND;
-  request.arguments = VALGRIND_OPTIONS;
-  request.arguments.push_back(KORVEL_CONFIG_BINARY);
-  request.arguments.insert(request.arguments.end(), c.arguments.begin(), c.arguments.end());
-  request.environment = c.environment;
+  ProcessRequest request = memcheck_request(KORVEL_CONFIG_BINARY, c.arguments, c.environment);
   request.directory = dir.path();
   const ProcessResult result = testing_support::run_process(request);
   EXPECT_EQ(result.status, c.status) << result.standard_error;
