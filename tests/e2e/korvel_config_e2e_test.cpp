@@ -213,6 +213,9 @@ TEST_F(KorvelConfigRun, HostileArguments) {
          "korvel-config: '" + std::string(40, 'A') + "...' (10000 characters) LOCAL is not set\n");
   const std::string not_text = "\xff\xfe\x01N";
   expect({not_text}, environment, 1, "", "korvel-config: \\xff\\xfe\\x01N is not set\n");
+  expect({"--" + not_text}, environment, 2, "", "korvel-config: unknown option '--\\xff\\xfe\\x01N'\n" + TRY_HELP);
+  // The text of an expansion is the answer, byte for byte.
+  expect({"--expand", not_text + "%ROOT%"}, environment, 0, not_text + "C:\\srv\n");
 }
 
 TEST_F(KorvelConfigRun, AConfigurationFileOfRandomBytes) {
@@ -223,6 +226,14 @@ TEST_F(KorvelConfigRun, AConfigurationFileOfRandomBytes) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.standard_error, "");
   EXPECT_TRUE(list.standard_output.ends_with("KORVEL_OPENFILE=64\n")) << list.standard_output;
+  expect({"--files"}, environment, 0,
+         dos_form("conf/RANDOM.KOR") + "\t" + host_form("conf/RANDOM.KOR") +
+             "\tread\nmissing files are errors\tbuilt-in default\tMISSING_CONFIG_ERROR=TRUE\n");
+  const ProcessResult explained = run({"--explain", "KORVEL_H"}, environment);
+  EXPECT_EQ(explained.status, 0);
+  EXPECT_EQ(explained.standard_error, "");
+  EXPECT_TRUE(explained.standard_output.ends_with("wins\tbuilt-in default\tKORVEL_HOME=C:\\KORVEL6\n"))
+      << explained.standard_output;
 }
 
 TEST_F(KorvelConfigRun, AFailedWriteIsStatusFour) {
