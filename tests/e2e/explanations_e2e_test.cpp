@@ -415,3 +415,47 @@ TEST_F(Warnings, VerboseTellsTheMapAndEachSectionAndChangesNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trace large enough to be rewritten in chunks by several threads: free
+// text between sections whose first frames alternate between one in _sdtcs
+// and one outside it. Standard error must be what one thread gives: every
+// line in trace order, with its line number.
+TEST(ThreadedWarnings, SectionsAreToldInTraceOrderWithTheirLineNumbers) {
+  TracesymRun dir;
+  dir.write("KORVEL.MAP", SMALL_MAP);
+  constexpr std::size_t SECTIONS = 300;
+  constexpr std::size_t FILLER_LINES = 300;
+  const std::string filler(99, 'x');
+  std::string trace;
+  std::string expected = "tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics\n";
+  std::size_t doubtful = 0;
+  for (std::size_t section = 0; section < SECTIONS; ++section) {
+    for (std::size_t i = 0; i < FILLER_LINES; ++i) trace += filler + "\n";
+    const bool in_anchor = section % 2 == 0;
+    const std::string frame = in_anchor ? "#0 002F:0130 A" : "#0 000F:002A B";
+    trace += "Call Stack Trace\nFrame\n" + frame + "\n\n";
+    const std::string at = "line " + std::to_string(section * (FILLER_LINES + 4) + FILLER_LINES + 3) + ": ";
+    expected += "tracesym: " + at + "section's first frame '" + frame + "': selector base " +
+                (in_anchor ? "0007, resolves to '_sdtcs+10'\n" : "FFE7, resolves to 'NEXT+ffea'\n");
+    if (!in_anchor && ++doubtful <= 5) {
+      expected += "tracesym: warning: " + at + "the first frame '" + frame +
+                  "' resolves to 'NEXT+ffea', not into _sdtcs: the names of its section are likely wrong (is the "
+                  "map from another build of the server?)\n";
+    }
+  }
+  expected += "tracesym: warning: 150 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
+  ASSERT_GT(trace.size(), std::size_t{8} << 20);  // past the size from which the pass is threaded
+  dir.write("big.trc", trace);
+
+  const ProcessResult one = dir.run({"-v", "-o", "one.out", "big.trc"}, {"TRACESYM_THREADS=1"});
+  const ProcessResult four = dir.run({"-v", "-o", "four.out", "big.trc"}, {"TRACESYM_THREADS=4"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(four.status, 0);
+  EXPECT_EQ(dir.read("four.out"), dir.read("one.out"));
+  EXPECT_EQ(one.standard_error, expected);
+  EXPECT_EQ(four.standard_error, expected);
+}
+
+}  // namespace
