@@ -70,7 +70,8 @@ enum class MatchUse {
 // configuration-file source makes for its own needs (the expansion of
 // CONFIG_FILES and the lookup of MISSING_CONFIG_ERROR) are not reported,
 // except through the fields of FileAttempt; so every file appears once, as
-// the sweep of the request tried it.
+// the sweep of the request tried it. The calls come from inside the lookup:
+// an observer records what it is given and starts no lookup of its own.
 class LookupObserver {
  public:
   virtual ~LookupObserver() = default;
