@@ -87,7 +87,7 @@ std::string describe_request(const Request& request) {
     text += qualifier.size() > config::WORD_SIZE ? quoted(qualifier) : qualifier;
     text += " ";
   }
-  return text + full_name(request.name);
+  return text + (request.name.empty() ? "''" : full_name(request.name));
 }
 
 Outcome usage_error(std::string_view text) { return {STATUS_USAGE, {}, message(text) + std::string(TRY_HELP)}; }

@@ -76,6 +76,7 @@ TEST_F(WithConfiguration, ANameThatNothingSetsIsStatusOneWithItsFullName) {
   expect({"USER"}, {1, "", "korvel-config: USERNAME is not set\n"});
   expect({"-q", "NODE2", "-q", "X", "korvel_h"}, {1, "", "korvel-config: NODE2 X KORVEL_HOME is not set\n"});
   expect({"--origin", std::string("BAD\x01\xff", 5)}, {1, "", "korvel-config: BAD\\x01\\xff is not set\n"});
+  expect({"--origin="}, {1, "", "korvel-config: '' is not set\n"});
 }
 
 TEST_F(WithConfiguration, OriginOfEachSource) {
