@@ -80,14 +80,22 @@ Outcome not_found(const Request& request) {
   return {STATUS_NOT_FOUND, {}, message(describe_request(request) + " is not set")};
 }
 
+namespace {
+
+// A word of the request as typed; in quotes when it is empty or longer than
+// any word of a line, so that the message stays readable.
+std::string shown_word(std::string_view word) {
+  return word.empty() || word.size() > config::WORD_SIZE ? quoted(word) : std::string(word);
+}
+
+}  // namespace
+
 std::string describe_request(const Request& request) {
   std::string text;
   for (const std::string& qualifier : {request.qualifier1, request.qualifier2}) {
-    if (qualifier.empty()) continue;
-    text += qualifier.size() > config::WORD_SIZE ? quoted(qualifier) : qualifier;
-    text += " ";
+    if (!qualifier.empty()) text += shown_word(qualifier) + " ";
   }
-  return text + (request.name.empty() ? "''" : full_name(request.name));
+  return text + shown_word(full_name(request.name));
 }
 
 Outcome usage_error(std::string_view text) { return {STATUS_USAGE, {}, message(text) + std::string(TRY_HELP)}; }

@@ -245,6 +245,11 @@ TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
        "NAME_TOO_LONG (9241/1003): a name between two % in the text has more than 25 characters"},
   };
   for (const auto& [arguments, error] : cases) expect(arguments, {3, "", "korvel-config: " + error + "\n"});
+  // --explain shows where the search stopped, here before any source.
+  const std::string name_error = cases.front().second;
+  expect({"--explain", std::string(26, 'N')},
+         {3, "request\t'" + std::string(26, 'N') + "'\nerror\t" + name_error + "\n",
+          "korvel-config: " + name_error + "\n"});
 }
 
 TEST_F(KorvelConfig, AListThatCannotBeMadeIsNamed) {
