@@ -1,11 +1,15 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
+#include <string_view>
 
 #include "tests/support/run_process.h"
 
@@ -21,6 +25,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 }
 
 [[noreturn]] void become_child(const ProcessRequest& request, int in_pipe, int out_pipe, int err_pipe) {
+  ::signal(SIGPIPE, SIG_DFL);
   if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(127);
   if (request.standard_input && ::dup2(in_pipe, STDIN_FILENO) < 0) ::_exit(127);
   if (!request.standard_input_file.empty()) {
@@ -43,15 +48,34 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   ::_exit(127);
 }
 
-// Reads both pipes to their ends, whichever the child fills first.
-void drain(int out_pipe, int err_pipe, ProcessResult& result) {
-  std::array<pollfd, 2> pipes{pollfd{out_pipe, POLLIN, 0}, pollfd{err_pipe, POLLIN, 0}};
+// Writes what is left of the input as far as the pipe takes it; false once
+// it is all written or the child has closed its end.
+bool feed(int in_pipe, std::string_view& input) {
+  const ssize_t count = ::write(in_pipe, input.data(), input.size());
+  if (count < 0) return errno == EAGAIN;
+  input.remove_prefix(static_cast<std::size_t>(count));
+  return !input.empty();
+}
+
+// Feeds standard input and reads standard output and error to their ends,
+// whichever the child is ready for first, so that neither side waits for
+// the other however much each writes.
+void exchange(int in_pipe, std::string_view input, int out_pipe, int err_pipe, ProcessResult& result) {
+  std::array<pollfd, 3> pipes{pollfd{out_pipe, POLLIN, 0}, pollfd{err_pipe, POLLIN, 0}, pollfd{in_pipe, POLLOUT, 0}};
   std::array<std::string*, 2> sinks{&result.standard_output, &result.standard_error};
   std::array<char, 65536> chunk{};
+  if (input.empty()) {
+    ::close(in_pipe);
+    pipes[2].fd = -1;
+  }
   int open_pipes = 2;
   while (open_pipes > 0) {
     if (::poll(pipes.data(), pipes.size(), -1) < 0) continue;
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
+    if (pipes[2].fd >= 0 && pipes[2].revents != 0 && !feed(in_pipe, input)) {
+      ::close(in_pipe);
+      pipes[2].fd = -1;
+    }
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
       if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
       const ssize_t count = ::read(pipes[i].fd, chunk.data(), chunk.size());
       if (count > 0) {
@@ -63,6 +87,7 @@ void drain(int out_pipe, int err_pipe, ProcessResult& result) {
       }
     }
   }
+  if (pipes[2].fd >= 0) ::close(in_pipe);
 }
 
 }  // namespace
@@ -76,21 +101,18 @@ ProcessResult run_process(const ProcessRequest& request) {
   }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
+  // A child that ends without reading all of its input makes the write fail
+  // with EPIPE instead of ending the test; the child itself gets the
+  // default action back before it starts.
+  ::signal(SIGPIPE, SIG_IGN);
   if (child == 0) become_child(request, in_pipe[0], out_pipe[1], err_pipe[1]);
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (request.standard_input) {
-    const std::string& bytes = *request.standard_input;
-    for (std::size_t written = 0; written < bytes.size();) {
-      const ssize_t count = ::write(in_pipe[1], bytes.data() + written, bytes.size() - written);
-      if (count <= 0) break;
-      written += static_cast<std::size_t>(count);
-    }
-  }
-  ::close(in_pipe[1]);
+  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   ProcessResult result;
-  drain(out_pipe[0], err_pipe[0], result);
+  exchange(in_pipe[1], request.standard_input ? std::string_view(*request.standard_input) : std::string_view(),
+           out_pipe[0], err_pipe[0], result);
   int wait_status = 0;
   rusage usage{};
   while (::wait4(child, &wait_status, 0, &usage) < 0) {
