@@ -49,3 +49,38 @@ TEST(ScanCommandLine, ArgumentsOfAnyLengthAreKeptWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WordCase {
+  std::vector<std::string_view> arguments;
+  bool verbose;
+  bool output_took_trace;
+  tool::Request request;
+};
+
+class ScanCommandLineWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ScanCommandLineWords, ReadsWhatTheOtherWordsAskFor) {
+  const WordCase& c = GetParam();
+  const tool::CommandLine command = tool::scan_command_line(c.arguments);
+  EXPECT_EQ(command.verbose, c.verbose);
+  EXPECT_EQ(command.output_took_trace, c.output_took_trace);
+  EXPECT_EQ(command.request, c.request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScanCommandLineWords,
+    ::testing::Values(WordCase{{"-v", "trace"}, true, false, tool::Request::NONE},
+                      WordCase{{"-o", "out", "-v", "trace"}, true, false, tool::Request::NONE},
+                      WordCase{{"-v"}, false, false, tool::Request::NONE},                 // the trace file's name
+                      WordCase{{"-o", "-v", "trace"}, false, false, tool::Request::NONE},  // the output's name
+                      WordCase{{"-V", "trace"}, false, false, tool::Request::NONE},
+                      WordCase{{"-o", "trace"}, false, true, tool::Request::NONE},
+                      WordCase{{"-o", "", "trace"}, false, false, tool::Request::NONE},
+                      WordCase{{"--help"}, false, false, tool::Request::HELP},
+                      WordCase{{"--version"}, false, false, tool::Request::VERSION},
+                      WordCase{{"-v", "--help"}, true, false, tool::Request::NONE},  // not the only argument
+                      WordCase{{"--help", "trace"}, false, false, tool::Request::NONE}));
+
+}  // namespace
