@@ -1,5 +1,9 @@
 #include "tool/frame_line.h"
 
+#include <algorithm>
+#include <bit>
+#include <cassert>
+
 #include "tool/text_scan.h"
 
 namespace tool {
@@ -20,7 +24,49 @@ std::optional<TraceAddress> take_trace_address(std::string_view& text) {
   return TraceAddress{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(offset)};
 }
 
+// The first place at or after `from` whose bit is set; 32 when none is.
+unsigned first_bit_from(std::uint32_t bits, unsigned from) {
+  return from >= 32 ? 32 : static_cast<unsigned>(std::countr_zero(bits & (~std::uint32_t{0} << from)));
+}
+
+// Four hexadecimal digits, known to be digits: a letter's low four bits
+// are its value less 9, and it alone has bit 6 set.
+std::uint16_t four_digits(const char* at) {
+  std::uint16_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<unsigned char>(at[i]);
+    value = static_cast<std::uint16_t>((value << 4) | ((c & 0xF) + 9 * (c >> 6)));
+  }
+  return value;
+}
+
 }  // namespace
+
+bool parse_common_frame_line(std::string_view line, const ByteClasses& classes, FrameLine& frame) {
+  assert(line.size() < CLASSIFIED_BYTES);
+  const std::uint32_t inside = (std::uint32_t{1} << line.size()) - 1;
+  // Past the line everything counts as white space, which ends its words.
+  const std::uint32_t white = classes.white | ~inside;
+  const std::uint32_t black = ~white;
+  const unsigned word = first_bit_from(black, 0);
+  const unsigned word_end = first_bit_from(white, word);
+  if (word >= 32 || word_end - word > FIRST_WORD_WIDTH) return false;
+  const unsigned address = first_bit_from(black, word_end);
+  constexpr std::uint32_t DIGITS = 0x1EF;  // SSSS:OOOO, the colon left out
+  if (address + 9 >= 32 || ((classes.hex & inside) >> address & DIGITS) != DIGITS || line[address + 4] != ':' ||
+      (white >> (address + 9) & 1) == 0) {
+    return false;
+  }
+  const unsigned third = first_bit_from(black, address + 9);
+  const unsigned third_end = third >= 32 ? third : first_bit_from(white, third);
+  frame.first_word = line.substr(word, word_end - word);
+  frame.address = TraceAddress{four_digits(line.data() + address), four_digits(line.data() + address + 5)};
+  // An empty third word still points into the line, where a copy of whole
+  // words may read it.
+  const std::size_t third_at = std::min<std::size_t>(third, line.size());
+  frame.third_word = line.substr(third_at, third_end - third_at);
+  return true;
+}
 
 std::optional<FrameLine> parse_frame_line(std::string_view line) {
   skip_white_space(line);

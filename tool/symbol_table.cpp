@@ -196,16 +196,17 @@ std::optional<std::size_t> SymbolTable::entry_at(const Calibration& calibration,
 }
 
 void SymbolTable::lookup(const Calibration& calibration, TraceAddress address, ResolvedText& text) const {
+  text.length = lookup_into(calibration, address, text.characters.data());
+}
+std::size_t SymbolTable::lookup_into(const Calibration& calibration, TraceAddress address, char* out) const {
   const auto [segment, key] = translated(calibration, address);
   const std::size_t count = calibration.count;
   const std::size_t index = count == 0 ? 0 : first_greater(count, key);
-  char* out = text.characters.data();
   if (index == 0 || index == count) {
     write_hex4(out, segment);
     out[4] = ':';
     write_hex4(out + 5, address.offset);
-    text.length = 9;
-    return;
+    return 9;
   }
   const SymbolEntry& symbol = slots_[index - 1];
   // The whole name area is copied, which the text has room for; only
@@ -214,7 +215,7 @@ void SymbolTable::lookup(const Calibration& calibration, TraceAddress address, R
   std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
   std::size_t length = symbol.name_length;
   out[length++] = '+';
-  text.length = length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
+  return length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
 }
 
 bool load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {

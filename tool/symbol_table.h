@@ -87,6 +87,11 @@ class SymbolTable {
   void set_calibration(const Calibration& calibration);
 
  private:
+  // The pass forms its frame lines right in the output's buffer.
+  friend class TraceRewriter;
+  // A lookup that writes its text at `out`, into room of RESOLVED_TEXT_ROOM
+  // bytes, all of which it may overwrite; returns the text's length.
+  std::size_t lookup_into(const Calibration& calibration, TraceAddress address, char* out) const;
   std::size_t first_greater(std::size_t count, std::uint32_t key) const;
 
   std::vector<SymbolEntry> slots_;

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// Sanitizer builds take the plain searches (TRACESYM_PLAIN_SCANS), as
+// processors without SSE2 do.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(TRACESYM_PLAIN_SCANS)
 #include <emmintrin.h>
 #define TRACESYM_HAS_SSE2 1
 #endif
@@ -51,6 +53,20 @@ LineFeeds line_feeds(const char* at) {
   const __m128i line_feed = _mm_cmpeq_epi8(load(at), _mm_set1_epi8('\n'));
   const __m128i after_cr = _mm_cmpeq_epi8(load(at - 1), _mm_set1_epi8('\r'));
   return {mask(line_feed), mask(_mm_andnot_si128(after_cr, line_feed))};
+}
+
+std::uint32_t in_range(__m128i bytes, char low, char high) {
+  const __m128i above = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+  const __m128i width = _mm_set1_epi8(static_cast<char>(high - low));
+  return static_cast<std::uint32_t>(mask(_mm_cmpeq_epi8(_mm_min_epu8(above, width), above)));
+}
+
+std::uint32_t classify_white(__m128i bytes) {
+  return static_cast<std::uint32_t>(mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) | in_range(bytes, '\t', '\r');
+}
+
+std::uint32_t classify_hex(__m128i bytes) {
+  return in_range(bytes, '0', '9') | in_range(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'f');
 }
 
 }  // namespace
@@ -144,6 +160,29 @@ LineFeedScan find_bare_line_feed(std::string_view text) {
     ++scan.line_feeds;
   }
   return scan;
+}
+
+ByteClasses classify_bytes(const char* at) {
+  ByteClasses classes;
+#ifdef TRACESYM_HAS_SSE2
+  using sse2::LANES;
+  static_assert(CLASSIFIED_BYTES == 2 * LANES);
+  for (unsigned half = 0; half < 2; ++half) {
+    const __m128i bytes = sse2::load(at + half * LANES);
+    const unsigned place = half * LANES;
+    classes.white |= sse2::classify_white(bytes) << place;
+    classes.hex |= sse2::classify_hex(bytes) << place;
+    classes.line_feed |= static_cast<std::uint32_t>(sse2::mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))) << place;
+  }
+#else
+  for (std::size_t i = 0; i < CLASSIFIED_BYTES; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (is_white_space(at[i])) classes.white |= bit;
+    if (hex_digit_value(at[i]) >= 0) classes.hex |= bit;
+    if (at[i] == '\n') classes.line_feed |= bit;
+  }
+#endif
+  return classes;
 }
 
 }  // namespace tool

@@ -90,4 +90,16 @@ struct LineFeedScan {
 };
 LineFeedScan find_bare_line_feed(std::string_view text);
 
+// The classes of CLASSIFIED_BYTES bytes, one bit per byte (bit i for byte i):
+// white space, hexadecimal digits of either case, and LF. For reading short
+// lines at once: their end, their words and their numbers.
+constexpr std::size_t CLASSIFIED_BYTES = 32;
+struct ByteClasses {
+  std::uint32_t white = 0;
+  std::uint32_t hex = 0;
+  std::uint32_t line_feed = 0;
+};
+// Reads exactly CLASSIFIED_BYTES bytes from `at` on.
+ByteClasses classify_bytes(const char* at);
+
 }  // namespace tool

@@ -1,6 +1,7 @@
 #include "tool/trace_rewriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -48,6 +49,37 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   out[length++] = ' ';
   if (!frame.third_word.empty()) std::memcpy(out + length, frame.third_word.data(), frame.third_word.size());
   return length + frame.third_word.size();
+}
+
+// A frame line read by parse_common_frame_line lies in a stretch of
+// CLASSIFIED_BYTES bytes, and at least this many are readable from its
+// start, so that its words can be copied in whole words of the machine.
+constexpr std::size_t FAST_FRAME_REACH = 2 * CLASSIFIED_BYTES;
+constexpr std::size_t FAST_FRAME_ROOM = 8 + RESOLVED_TEXT_ROOM + 1 + CLASSIFIED_BYTES + LINE_END.size();
+
+// The first word right-aligned in its six columns and the space after it,
+// as eight bytes in the order of a little-endian machine (the last is
+// overwritten later).
+std::uint64_t first_column(std::string_view word) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, word.data(), sizeof bytes);
+  const unsigned filled = 8 * static_cast<unsigned>(FIRST_WORD_WIDTH - word.size());
+  bytes &= (std::uint64_t{1} << (8 * word.size())) - 1;
+  const std::uint64_t spaces = 0x2020202020202020;
+  return (bytes << filled) | (spaces & ((std::uint64_t{1} << filled) - 1)) | (std::uint64_t{' '} << 48);
+}
+
+// Reads a line of the common frame shape from `line`, which has
+// FAST_FRAME_REACH readable bytes; gives its length with its line end, or
+// nothing for any other line.
+std::optional<std::size_t> read_common_frame(const char* line, FrameLine& frame) {
+  const ByteClasses classes = classify_bytes(line);
+  if (classes.line_feed == 0) return std::nullopt;
+  const auto line_feed = static_cast<std::size_t>(std::countr_zero(classes.line_feed));
+  const std::string_view text(line, line_feed > 0 && line[line_feed - 1] == '\r' ? line_feed - 1 : line_feed);
+  if (is_end_line(text, true)) return std::nullopt;
+  if (!parse_common_frame_line(text, classes, frame)) return std::nullopt;
+  return line_feed + 1;
 }
 
 }  // namespace
@@ -128,6 +160,10 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
       const std::size_t copied = copy_free_lines(rest);
       taken += copied;
       if (copied > 0) continue;
+    } else if (state_.stage == PassState::Stage::FRAMES && state_.section_calibrated) {
+      const std::size_t rewritten = rewrite_common_frames(rest);
+      taken += rewritten;
+      if (rewritten > 0) continue;
     }
     const std::size_t line_feed = rest.find('\n');
     if (line_feed == std::string_view::npos) break;
@@ -198,6 +234,43 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
+}
+
+// The same as form_frame followed by the line end, for a frame read from a
+// stretch of FAST_FRAME_REACH readable bytes: words are copied whole and
+// then partly overwritten, into room of FAST_FRAME_ROOM.
+std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Calibration& calibration,
+                                             const FrameLine& frame, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t column = first_column(frame.first_word);
+    std::memcpy(out, &column, sizeof column);
+  } else {
+    std::memset(out, ' ', FIRST_WORD_WIDTH + 1);
+    std::memcpy(out + FIRST_WORD_WIDTH - frame.first_word.size(), frame.first_word.data(), frame.first_word.size());
+  }
+  std::size_t length = FIRST_WORD_WIDTH + 1 + table.lookup_into(calibration, frame.address, out + FIRST_WORD_WIDTH + 1);
+  out[length++] = ' ';
+  std::memcpy(out + length, frame.third_word.data(), CLASSIFIED_BYTES);
+  length += frame.third_word.size();
+  std::memcpy(out + length, LINE_END.data(), LINE_END.size());
+  return length + LINE_END.size();
+}
+
+// Frame lines of the common shape in a calibrated section, each found,
+// read and formed from the classes of its bytes, up to the first other line
+// (the end line among them), which the caller takes as usual.
+std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+  std::size_t taken = 0;
+  FrameLine frame;
+  while (lines.size() - taken >= FAST_FRAME_REACH) {
+    const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, frame);
+    if (!length) break;
+    output_.write_formed<FAST_FRAME_ROOM>(
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
+    ++line_feeds_;
+    taken += *length;
+  }
+  return taken;
 }
 
 // A frame line that cannot be read is written as it came, with a CR LF line

@@ -100,6 +100,9 @@ class TraceRewriter {
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  std::size_t rewrite_common_frames(std::string_view lines);
+  static std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
+                                       char* out);
 
   const SymbolTable& table_;
   OutputStream& output_;
