@@ -8,7 +8,12 @@
 // - every LF of the output has a CR before it;
 // - no line break of the text is lost: the output has at least as many LFs as
 //   the text read (up to its first Ctrl-Z, with CR LF read as LF);
-// - the output is, byte for byte, that of the plain model of the pass.
+// - the output is, byte for byte, that of the plain model of the pass;
+// - the threaded pass, with chunks, threads and look-ahead chosen from the
+//   input, writes the same bytes;
+// - every line that the fast read of the common frame shape takes reads as
+//   the general frame parse reads it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +25,10 @@
 
 #include "fuzz/trace_model.h"
 #include "tests/support/memory_file.h"
+#include "tool/frame_line.h"
 #include "tool/output_stream.h"
 #include "tool/symbol_table.h"
+#include "tool/text_scan.h"
 #include "tool/trace_rewriter.h"
 
 namespace {
@@ -45,7 +52,8 @@ std::size_t count_line_feeds(std::string_view text) {
   return count;
 }
 
-std::string rewrite(std::string_view map, std::string_view trace, std::size_t read_chunk, std::size_t write_buffer) {
+std::string rewrite(std::string_view map, std::string_view trace, std::size_t read_chunk, std::size_t write_buffer,
+                    const tool::PassOptions& options = {}) {
   tool::SymbolTable table;
   if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map)))) {
     require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP))), "built-in map");
@@ -53,10 +61,28 @@ std::string rewrite(std::string_view map, std::string_view trace, std::size_t re
   MemoryFile output_file;
   tool::OutputStream output(output_file, write_buffer);
   const tool::RewriteOutcome outcome =
-      tool::rewrite_trace(std::make_unique<MemoryFile>(std::string(trace), read_chunk), output, table);
+      tool::rewrite_trace(std::make_unique<MemoryFile>(std::string(trace), read_chunk), output, table, {}, options);
   require(!outcome.read_failed && !outcome.write_failed, "the pass over a memory file does not fail");
   require(output.flush(), "the output is flushed");
   return output_file.written();
+}
+
+void check_common_frames(std::string_view trace) {
+  for (std::size_t start = 0; start < trace.size();) {
+    const std::size_t end = std::min(trace.find('\n', start), trace.size());
+    const std::string_view line = trace.substr(start, end - start);
+    start = end + 1;
+    if (line.size() >= tool::CLASSIFIED_BYTES) continue;
+    std::string room(line);
+    room.resize(2 * tool::CLASSIFIED_BYTES, 'A');
+    const std::string_view text(room.data(), line.size());
+    tool::FrameLine fast;
+    if (!tool::parse_common_frame_line(text, tool::classify_bytes(room.data()), fast)) continue;
+    const std::optional<tool::FrameLine> general = tool::parse_frame_line(text);
+    require(general && general->first_word == fast.first_word && general->third_word == fast.third_word &&
+                general->address.selector == fast.address.selector && general->address.offset == fast.address.offset,
+            "the common frame shape reads as the general parse reads it");
+  }
 }
 
 }  // namespace
@@ -74,6 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t small_chunk = 1 + size % 7;
   require(rewrite(map, trace, small_chunk, 1 + size % 13) == output,
           "the output does not depend on the sizes of the reads and writes");
+
+  tool::PassOptions threaded;
+  threaded.threads = 2 + static_cast<unsigned>(size % 3);
+  threaded.chunk_size = 1 + (size * 7919) % 2000;
+  threaded.look_ahead = 1 + size % 61;
+  require(rewrite(map, trace, small_chunk, 4096, threaded) == output, "the threaded pass writes the same bytes");
+  check_common_frames(trace);
 
   for (std::size_t i = 0; i < output.size(); ++i) {
     if (output[i] == '\n') require(i > 0 && output[i - 1] == '\r', "every LF of the output follows a CR");

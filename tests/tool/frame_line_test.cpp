@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tool/text_scan.h"
 
 namespace {
 
@@ -50,6 +55,62 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseFrameLine, UnreadableLines) {
   for (const char* line : {"", "\n", "\t\r\n", "SEVENCH 002F:0134 X\n", "F1\n", "F1 :0134\n", "F1 XYZ\n", "F1 -1:2"}) {
     EXPECT_FALSE(tool::parse_frame_line(line).has_value()) << '"' << line << '"';
+  }
+}
+
+// The fast read of the common shape gives what the general parse gives,
+// whenever it reads a line at all, and it reads the lines of that shape.
+// Lines are given in 32 bytes, the rest filled with bytes that would change
+// the result if they were read.
+std::optional<tool::FrameLine> common_frame(const std::string& line, char filler) {
+  // The frame's views point into this room, which the caller reads at once.
+  thread_local std::string room;
+  room = line + std::string(2 * tool::CLASSIFIED_BYTES, filler);
+  const std::string_view text(room.data(), line.size());
+  tool::FrameLine frame;
+  if (!tool::parse_common_frame_line(text, tool::classify_bytes(room.data()), frame)) return std::nullopt;
+  return frame;
+}
+
+void expect_same_frame(const std::string& line, const tool::FrameLine& fast) {
+  const std::optional<tool::FrameLine> general = tool::parse_frame_line(line);
+  ASSERT_TRUE(general.has_value()) << '"' << line << '"';
+  EXPECT_EQ(fast.first_word, general->first_word) << '"' << line << '"';
+  EXPECT_EQ(fast.address.selector, general->address.selector) << '"' << line << '"';
+  EXPECT_EQ(fast.address.offset, general->address.offset) << '"' << line << '"';
+  EXPECT_EQ(fast.third_word, general->third_word) << '"' << line << '"';
+}
+
+TEST(ParseCommonFrameLine, ReadsTheCommonShapeAsTheGeneralParseDoes) {
+  for (const std::string& line :
+       std::vector<std::string>{"#0     002F:0134  1F9A", "#12 aBcD:EfA9 w", "  SIXSIX\t0047:0000", "a 0000:0000 b c",
+                                "F1\v002F:0134\r", "x 1234:5678 " + std::string(18, 't')}) {
+    for (const char filler : {'A', ' ', '\n'}) {
+      const std::optional<tool::FrameLine> fast = common_frame(line, filler);
+      ASSERT_TRUE(fast.has_value()) << '"' << line << '"';
+      expect_same_frame(line, *fast);
+    }
+  }
+}
+
+TEST(ParseCommonFrameLine, LeavesEveryOtherLineToTheGeneralParse) {
+  for (const std::string& line :
+       std::vector<std::string>{"", " ", "SEVENCH 002F:0134 X", "F1 002F:01345 X", "F1 02F:0134 X", "F1 002F: 0134 X",
+                                "F1 002F0134 X", "F1 002F:0134X", "F1 002F:013G"}) {
+    EXPECT_FALSE(common_frame(line, 'A').has_value()) << '"' << line << '"';
+  }
+}
+
+TEST(ParseCommonFrameLine, RandomLinesReadAsTheGeneralParseReadsThem) {
+  std::mt19937 random(11);
+  const std::string alphabet = "0123456789abcdefABCDEFG: \t\r\v#x";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const std::size_t length = random() % tool::CLASSIFIED_BYTES;
+    for (std::size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    if (round % 2 == 0 && length >= 12) line.replace(random() % (length - 11), 11, " 0A2f:B19C ");
+    if (const std::optional<tool::FrameLine> fast = common_frame(line, "A \n"[round % 3]))
+      expect_same_frame(line, *fast);
   }
 }
 

@@ -52,4 +52,19 @@ TEST(TextScan, FindBareLineFeedSkipsCrLfPairsAndCountsThem) {
   }
 }
 
+TEST(TextScan, ClassifyBytesMarksWhiteSpaceHexDigitsAndLineFeeds) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(tool::CLASSIFIED_BYTES, '\0');
+    for (char& c : bytes) c = static_cast<char>(round < 256 ? (round + (&c - bytes.data())) : random());
+    const tool::ByteClasses classes = tool::classify_bytes(bytes.data());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      ASSERT_EQ((classes.white >> i) & 1, tool::is_white_space(c) ? 1u : 0u) << int(c);
+      ASSERT_EQ((classes.hex >> i) & 1, tool::hex_digit_value(c) >= 0 ? 1u : 0u) << int(c);
+      ASSERT_EQ((classes.line_feed >> i) & 1, c == '\n' ? 1u : 0u) << int(c);
+    }
+  }
+}
+
 }  // namespace
