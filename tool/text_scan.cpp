@@ -123,7 +123,7 @@ LineFeedScan find_bare_line_feed(std::string_view text) {
     return scan;
   }
   std::size_t at = 1;
-  const auto found = [&](std::size_t block, std::uint64_t line_feeds, std::uint64_t bare) {
+  [[maybe_unused]] const auto found = [&](std::size_t block, std::uint64_t line_feeds, std::uint64_t bare) {
     if (bare == 0) {
       scan.line_feeds += count_bits(line_feeds);
       return false;
