@@ -20,7 +20,7 @@ function(tracesym_install_man_page page)
   set(source ${PROJECT_SOURCE_DIR}/doc/${page})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
-  string(REGEX REPLACE "^(\\.TH [^\n]* )\"tracesym\"" "\\1\"tracesym ${PROJECT_VERSION}\"" text "${text}")
+  string(REGEX REPLACE "(^|\n)(\\.TH [^\n]* )\"tracesym\"" "\\1\\2\"tracesym ${PROJECT_VERSION}\"" text "${text}")
   file(WRITE ${packaging_dir}/man/${page}.new "${text}")
   configure_file(${packaging_dir}/man/${page}.new ${packaging_dir}/man/${page} COPYONLY)  # touched only when it changes
   add_custom_command(OUTPUT ${packaging_dir}/man/${page}.gz
