@@ -18,13 +18,13 @@ if(MSVC)
 else()
   target_compile_options(tracesym_settings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow
     -Wno-sign-conversion)  # clang counts sign changes as conversions; g++ does not
+  # g++ 12 at -O3 reports an overlap that does not exist in every
+  # "literal" + std::string; the warning says nothing else about this code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tracesym_settings INTERFACE -Wno-restrict)
+  endif()
   if(TRACESYM_WARNINGS_AS_ERRORS)
     target_compile_options(tracesym_settings INTERFACE -Werror)
-    # g++ 12 at -O3 reports an overlap in every "literal" + std::string that
-    # does not exist; it stays a warning.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(tracesym_settings INTERFACE -Wno-error=restrict)
-    endif()
   endif()
 endif()
 
