@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,21 @@ std::string random_bytes(std::size_t count) {
 
 // The host's reason for a file that does not open differs between hosts and
 // between the two forms tried; the records are compared without it.
+// (Searched by hand: the C++ library of the Windows cross build refuses the
+// character class of the same regular expression under Wine.)
 std::string without_reasons(const std::string& output) {
-  return std::regex_replace(output, std::regex("\tmissing: [^;\n]*;"), "\tmissing: REASON;");
+  const std::string marker = "\tmissing: ";
+  std::string result;
+  std::size_t from = 0;
+  for (std::size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, from)) {
+    const std::size_t end = output.find_first_of(";\n", at + marker.size());
+    const bool has_reason = end != std::string::npos && output[end] == ';';
+    const std::size_t kept_until = has_reason ? at : at + 1;
+    result.append(output, from, kept_until - from);
+    if (has_reason) result += marker + "REASON;";
+    from = has_reason ? end + 1 : kept_until;
+  }
+  return result.append(output, from);
 }
 
 class KorvelConfigRun : public ::testing::Test {
