@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Times tracesym as a whole process against the tools a user would reach for
-# to put CR LF line ends on a text file, on the same synthetic files, and
-# measures tracesym's peak memory on a small and a large trace.
+# to put CR LF line ends on a text file, on the same synthetic files; the
+# frame-heavy trace on one thread and on each thread count up to the cap;
+# small inputs against cat; and measures tracesym's peak memory on a small and
+# a large trace.
 #
 #   bench/compare.sh [--quick] [--runs N] [--size SIZE] [--dir DIR] [--build DIR]
+#                    [--threads "1 2 4 8"]
 #
 #   --size   trace size for the timings, as the generator takes it (128M)
 #   --runs   timed runs of each command; the median is reported (10)
 #   --dir    where the inputs are generated once and kept (/tmp/tracesym-bench)
 #   --build  a build directory configured with -DTRACESYM_BUILD_BENCHMARKS=ON
 #            (build-bench beside this script's folder)
+#   --threads  the thread counts (TRACESYM_THREADS) of the scaling table
 #   --quick  small files and one run: only shows that everything works
 #
 # Timings use hyperfine where it is installed, otherwise the shell's clock.
@@ -24,6 +28,7 @@ runs=10
 dir=/tmp/tracesym-bench
 build="$here/../build-bench"
 memory_sizes=(1M 512M)
+thread_counts="1 2 4 8"
 quick=false
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,6 +37,7 @@ while [ $# -gt 0 ]; do
     --size) size="$2"; shift ;;
     --dir) dir="$2"; shift ;;
     --build) build="$2"; shift ;;
+    --threads) thread_counts="$2"; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift
@@ -80,6 +86,8 @@ generate_file KORVEL.MAP map 6000
 generate_file "plain-$size.trc" plain "$size"
 generate_file "plain-$size.lf" plain "$size" --lf
 generate_file "frames-$size.trc" frames "$size"
+generate_file frames-20K.trc frames 20K
+cp "$here/../examples/KORVEL.TRC" example.trc
 for memory_size in "${memory_sizes[@]}"; do
   generate_file "plain-$memory_size.trc" plain "$memory_size"
   generate_file "frames-$memory_size.trc" frames "$memory_size"
@@ -87,60 +95,96 @@ done
 
 # --- the timings -----------------------------------------------------------
 
-names=()
-commands=()
-outputs=()
-add() { names+=("$1"); outputs+=("$2"); commands+=("$3"); }
-add "tracesym, plain" out.tracesym "'$tracesym' -o out.tracesym plain-$size.trc"
-add "cat" out.cat "cat plain-$size.trc > out.cat"
-have unix2dos && add "unix2dos -n" out.unix2dos "unix2dos -q -n plain-$size.lf out.unix2dos"
-add "sed" out.sed "sed 's/\$/\\r/' plain-$size.lf > out.sed"
-have awk && add "awk" out.awk "awk '{printf \"%s\\r\\n\", \$0}' plain-$size.lf > out.awk"
-add "tracesym, frame-heavy" out.frames "'$tracesym' -o out.frames frames-$size.trc"
-
-medians=()
-if have hyperfine; then
-  arguments=(--style basic --runs "$runs" --export-json timings.json)
-  $quick || arguments+=(--warmup 1)
-  for i in "${!commands[@]}"; do arguments+=(--prepare "rm -f ${outputs[$i]} && sync"); done
-  hyperfine "${arguments[@]}" "${commands[@]}" >timings.txt
-  mapfile -t medians < <(grep '"median"' timings.json | tr -d ' ,' | cut -d: -f2)
-else
-  for i in "${!commands[@]}"; do
-    times=()
-    for ((run = 0; run < runs; ++run)); do
-      rm -f "${outputs[$i]}" && sync
-      start=$(date +%s%N)
-      bash -c "${commands[$i]}"
-      times+=($(( $(date +%s%N) - start )))
+# Times the commands given as NAME OUTPUT COMMAND triples in one hyperfine
+# run of RUNS timed runs (or with the shell's clock); sets `medians`.
+time_commands() { # RUNS WARMUP NAME OUTPUT COMMAND ...
+  local runs="$1" warmup="$2"
+  shift 2
+  names=() outputs=() commands=() medians=()
+  while [ $# -gt 0 ]; do names+=("$1") outputs+=("$2") commands+=("$3"); shift 3; done
+  if have hyperfine; then
+    local arguments=(--style basic --runs "$runs" --export-json timings.json)
+    $quick || arguments+=(--warmup "$warmup")
+    local i
+    for i in "${!commands[@]}"; do arguments+=(--prepare "rm -f ${outputs[$i]} && sync"); done
+    hyperfine "${arguments[@]}" "${commands[@]}" >>timings.txt 2>&1
+    mapfile -t medians < <(grep '"median"' timings.json | tr -d ' ,' | cut -d: -f2)
+  else
+    local i run start times
+    for i in "${!commands[@]}"; do
+      times=()
+      for ((run = 0; run < runs; ++run)); do
+        rm -f "${outputs[$i]}" && sync
+        start=$(date +%s%N)
+        bash -c "${commands[$i]}"
+        times+=($(( $(date +%s%N) - start )))
+      done
+      medians+=("$(printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] / 1e9 }')")
     done
-    medians+=("$(printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] / 1e9 }')")
+  fi
+  for i in "${!names[@]}"; do
+    printf '  %-28s %9.1f ms   %s\n' "${names[$i]}" "$(awk -v s="${medians[$i]}" 'BEGIN { print s * 1000 }')" "${commands[$i]}"
   done
-fi
+}
+declare -A median_of
+remember() { local i; for i in "${!names[@]}"; do median_of["${names[$i]}"]=${medians[$i]}; done; }
+ratio() { awk -v a="${median_of[$1]}" -v b="${median_of[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
 
+: >timings.txt
 awk_name=$(readlink -f "$(command -v awk 2>/dev/null || echo awk)" 2>/dev/null || echo awk)
 echo
-echo "== $size traces, 6,000-entry map, median of $runs run(s) (awk is $awk_name)"
-for i in "${!names[@]}"; do
-  printf '  %-24s %9.1f ms   %s\n' "${names[$i]}" "$(awk -v s="${medians[$i]}" 'BEGIN { print s * 1000 }')" "${commands[$i]}"
-done
+echo "== $size traces, 6,000-entry map, median of $runs run(s) (awk is $awk_name; load $(cut -d' ' -f1-3 /proc/loadavg))"
+triples=(
+  "tracesym, plain" out.tracesym "'$tracesym' -o out.tracesym plain-$size.trc"
+  "cat" out.cat "cat plain-$size.trc > out.cat"
+  "256 KiB read/write loop" out.dd "dd if=plain-$size.trc of=out.dd bs=256K status=none"
+)
+have unix2dos && triples+=("unix2dos -n" out.unix2dos "unix2dos -q -n plain-$size.lf out.unix2dos")
+triples+=("sed" out.sed "sed 's/\$/\\r/' plain-$size.lf > out.sed")
+have awk && triples+=("awk" out.awk "awk '{printf \"%s\\r\\n\", \$0}' plain-$size.lf > out.awk")
+triples+=(
+  "tracesym, frames, 1 thread" out.frames "TRACESYM_THREADS=1 '$tracesym' -o out.frames frames-$size.trc"
+  "tracesym, frames, threads" out.threads "'$tracesym' -o out.threads frames-$size.trc"
+  "cat, frames" out.cat-frames "cat frames-$size.trc > out.cat-frames"
+)
+time_commands "$runs" 1 "${triples[@]}"
+remember
 
 echo
 echo "== ratios (below 1: tracesym is faster)"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-plain=${medians[0]}
-frames=${medians[$((${#medians[@]} - 1))]}
-for ((i = 1; i < ${#names[@]} - 1; ++i)); do
-  printf '  tracesym / %-14s %s\n' "${names[$i]}" "$(ratio "$plain" "${medians[$i]}")"
+for tool in cat "256 KiB read/write loop" "unix2dos -n" sed awk; do
+  [ -n "${median_of[$tool]:-}" ] && printf '  tracesym, plain / %-24s %s\n' "$tool" "$(ratio "tracesym, plain" "$tool")"
 done
-printf '  frame-heavy / plain       %s\n' "$(ratio "$frames" "$plain")"
+printf '  frames, 1 thread / cat of it    %s\n' "$(ratio "tracesym, frames, 1 thread" "cat, frames")"
+printf '  frames, threads / cat of it     %s\n' "$(ratio "tracesym, frames, threads" "cat, frames")"
+printf '  frames, 1 thread / plain        %s\n' "$(ratio "tracesym, frames, 1 thread" "tracesym, plain")"
 
 echo
 echo "== the same bytes"
-for output in out.cat out.unix2dos out.sed out.awk; do
+for output in out.cat out.dd out.unix2dos out.sed out.awk; do
   [ -e "$output" ] || continue
   if cmp -s out.tracesym "$output"; then echo "  $output: as tracesym's"; else echo "  $output: DIFFERS from tracesym's"; fi
 done
+if cmp -s out.frames out.threads; then echo "  frames: threaded as on one thread"; else echo "  frames: threaded DIFFERS"; fi
+
+echo
+echo "== thread scaling, frame-heavy $size trace (TRACESYM_THREADS)"
+triples=()
+for threads in $thread_counts; do
+  triples+=("$threads thread(s)" "out.t$threads" "TRACESYM_THREADS=$threads '$tracesym' -o out.t$threads frames-$size.trc")
+done
+time_commands "$runs" 1 "${triples[@]}"
+
+echo
+echo "== small inputs, median of $((runs * 5)) runs"
+time_commands $((runs * 5)) 5 \
+  "tracesym, the example" out.example "'$tracesym' -o out.example example.trc" \
+  "cat, the example" out.cat-example "cat example.trc > out.cat-example" \
+  "tracesym, 20 KB trace" out.small "'$tracesym' -o out.small frames-20K.trc" \
+  "cat, 20 KB trace" out.cat-small "cat frames-20K.trc > out.cat-small"
+remember
+printf '  the example / cat: %s; 20 KB trace / cat: %s\n' "$(ratio "tracesym, the example" "cat, the example")" \
+  "$(ratio "tracesym, 20 KB trace" "cat, 20 KB trace")"
 
 # --- peak memory -------------------------------------------------------------
 
@@ -149,12 +193,15 @@ if [ -x /usr/bin/time ]; then
   echo "== tracesym's peak resident set (/usr/bin/time -f %M)"
   for memory_size in "${memory_sizes[@]}"; do
     for kind in plain frames; do
-      kib=$(/usr/bin/time -f %M "$tracesym" -o out.memory "$kind-$memory_size.trc" 2>&1 >/dev/null | tail -1)
-      printf '  %-6s trace of %-5s %6s KiB\n' "$kind" "$memory_size" "$kib"
+      for threads in 1 ${thread_counts##* }; do
+        kib=$(TRACESYM_THREADS=$threads /usr/bin/time -f %M "$tracesym" -o out.memory "$kind-$memory_size.trc" 2>&1 >/dev/null | tail -1)
+        printf '  %-6s trace of %-5s %2s thread(s) %6s KiB\n' "$kind" "$memory_size" "$threads" "$kib"
+      done
     done
   done
   rm -f out.memory
 else
   echo "== peak memory left out: /usr/bin/time is not installed"
 fi
-rm -f out.tracesym out.cat out.unix2dos out.sed out.awk out.frames
+rm -f out.tracesym out.cat out.dd out.unix2dos out.sed out.awk out.frames out.threads out.cat-frames out.t* \
+  out.example out.cat-example out.small out.cat-small

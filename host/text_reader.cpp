@@ -53,7 +53,7 @@ void TextReader::fill(std::size_t wanted) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    if (buffer_.size() < wanted) buffer_.resize(wanted);
+    buffer_.grow(wanted, end_);
   }
   while (end_ - begin_ < wanted && !source_done_) read_more();
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "host/byte_buffer.h"
 #include "host/host.h"
 
 namespace host {
@@ -49,7 +49,7 @@ class TextReader {
   void read_more();
 
   std::unique_ptr<File> file_;
-  std::vector<char> buffer_;
+  ByteBuffer buffer_;
   std::size_t begin_ = 0;  // first byte not yet delivered
   std::size_t end_ = 0;    // one past the last byte read (and kept)
   bool source_done_ = false;

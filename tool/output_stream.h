@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "host/byte_buffer.h"
 #include "host/host.h"
 
 namespace tool {
@@ -55,7 +55,7 @@ class OutputStream {
   void write_through(std::string_view bytes);
 
   host::File& file_;
-  std::vector<char> buffer_;
+  host::ByteBuffer buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
