@@ -80,7 +80,8 @@ struct Chunk {
   PassState end_state;
   std::uint64_t line_feeds = 0;
   std::uint64_t calibrations = 0;
-  std::vector<SectionCalibration> records;
+  // The sections the worker calibrated, their frames in `text`.
+  std::vector<std::pair<SectionCalibration, ResolvedText>> records;
 
   std::string_view view() const { return {text.get(), size}; }
 };
@@ -281,7 +282,14 @@ class ThreadedPass {
     ChunkSink sink(chunk.output);
     OutputStream output(sink, WORKER_BUFFER);
     TraceRewriter rewriter(table_, output, start, anchor_, chunk.converged ? courses[0].line_feeds() : 0);
-    if (observer_) rewriter.observe([&](const SectionCalibration& record) { chunk.records.push_back(record); });
+    if (observer_) {
+      rewriter.observe([&](const SectionCalibration& record) {
+        ResolvedText resolved;
+        std::copy(record.resolved.begin(), record.resolved.end(), resolved.characters.begin());
+        resolved.length = record.resolved.size();
+        chunk.records.emplace_back(record, resolved);
+      });
+    }
     rewriter.rewrite_block(text.substr(at), line_end);
     output.flush();
     chunk.end_state = rewriter.state();
@@ -322,8 +330,9 @@ class ThreadedPass {
     if (chunk.start > 0) rewrite_here(text.substr(0, chunk.start), true);
     const Calibration known = state_.calibration;
     output_.write(std::string_view(chunk.output.data(), chunk.output.size()));
-    for (SectionCalibration record : chunk.records) {
+    for (auto [record, resolved] : chunk.records) {
       record.line_number += first_line_feeds;
+      record.resolved = resolved.view();
       if (observer_) observer_(record);
     }
     state_ = chunk.end_state;

@@ -300,10 +300,10 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   if (!observer_) return;
   SectionCalibration record;
   record.line_number = line_feeds_ + 1;
-  record.frame = std::string(text);
+  record.frame = text;
   ResolvedText resolved;
   table_.lookup(state_.calibration, frame.address, resolved);
-  record.resolved = std::string(resolved.view());
+  record.resolved = resolved.view();
   const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
   record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
   if (anchor_) record.base = state_.calibration.base;

@@ -8,6 +8,7 @@
 
 #include "tests/support/fake_host.h"
 #include "tests/support/memory_file.h"
+#include "tests/tool/kept_calibration.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ tool::SymbolTable load(std::string_view map) {
 
 struct Pass {
   std::string output;
-  std::vector<tool::SectionCalibration> records;
+  std::vector<testing_support::KeptCalibration> records;
   tool::RewriteOutcome outcome;
   tool::Calibration final_calibration;
 };
@@ -37,7 +38,8 @@ Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const too
   tool::OutputStream output(output_file, 4096);
   Pass pass;
   pass.outcome = tool::rewrite_trace(
-      std::move(trace), output, table, [&](const tool::SectionCalibration& r) { pass.records.push_back(r); }, options);
+      std::move(trace), output, table, [&](const tool::SectionCalibration& r) { pass.records.emplace_back(r); },
+      options);
   output.flush();
   pass.output = output_file.written();
   pass.final_calibration = table.calibration();

@@ -8,6 +8,7 @@
 
 #include "host/text_reader.h"
 #include "tests/support/memory_file.h"
+#include "tests/tool/kept_calibration.h"
 
 namespace {
 
@@ -110,19 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                  SECTION_OUT + FIRST_OUT + std::string(127, 'z') + "\r\nzzz\r\n"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
-std::vector<tool::SectionCalibration> calibrations_of(const std::string& trace, tool::SymbolTable table) {
+std::vector<testing_support::KeptCalibration> calibrations_of(const std::string& trace, tool::SymbolTable table) {
   MemoryFile output_file;
   tool::OutputStream output(output_file);
-  std::vector<tool::SectionCalibration> records;
+  std::vector<testing_support::KeptCalibration> records;
   tool::rewrite_trace(std::make_unique<MemoryFile>(trace, 5), output, table,
-                      [&](const tool::SectionCalibration& record) { records.push_back(record); });
+                      [&](const tool::SectionCalibration& record) { records.emplace_back(record); });
   return records;
 }
 
 TEST(SectionCalibrations, EachSectionReportsItsFirstReadableFrame) {
   const std::string trace = "x\r\n" + std::string(300, 'y') + "\nCall Stack Trace\r\n head\n#0 002F:0130 A\n\n" +
                             "Call Stack Trace\n head\n\tgarbage\n#0 000F:0010 B\n#1 000F:0010 B\n";
-  const std::vector<tool::SectionCalibration> records = calibrations_of(trace, small_map());
+  const std::vector<testing_support::KeptCalibration> records = calibrations_of(trace, small_map());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].line_number, 5u);
   EXPECT_EQ(records[0].frame, "#0 002F:0130 A");
@@ -139,7 +140,7 @@ TEST(SectionCalibrations, AMapWithoutTheAnchorGivesNoBase) {
   tool::SymbolTable table;
   ASSERT_TRUE(tool::load_map_from(table, std::make_unique<MemoryFile>("Publics by Value\r\n\r\n 0001:0010  START\r\n"
                                                                       " 0009:0000  END\r\n")));
-  const std::vector<tool::SectionCalibration> records =
+  const std::vector<testing_support::KeptCalibration> records =
       calibrations_of("Call Stack Trace\n head\n#0 0008:0020 A\n", std::move(table));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].line_number, 3u);
