@@ -9,6 +9,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/memory_file.h"
 #include "tests/tool/kept_calibration.h"
+#include "tests/tool/random_trace.h"
 
 namespace {
 
@@ -51,39 +52,21 @@ Pass run_pass(std::string_view map, const std::string& trace, const tool::PassOp
 }
 
 // Traces whose sections are long enough to span many small chunks, with the
-// shapes that make a chunk's start state hard to know: headers inside frame
-// sections, end lines in free text, unreadable and long lines, CR LF pairs
-// around the ends of pieces and chunks.
+// shapes that make a chunk's start state hard to know, sometimes without a
+// final line break or with a Ctrl-Z inside.
 std::string random_trace(std::mt19937& random, std::size_t lines) {
-  const std::vector<std::string> kinds = {"Call Stack Trace",
-                                          "free text",
-                                          "#0 002F:0130 A",
-                                          "#1 000F:0010 a",
-                                          "#2 004F:0123 b",
-                                          "#3 0047:0000",
-                                          "ABCDEFG 000F:0010",
-                                          " end",
-                                          "",
-                                          "\t",
-                                          "x Call Stack Trace y",
-                                          std::string(126, 'w'),
-                                          std::string(127, 'v'),
-                                          std::string(300, 'u'),
-                                          std::string(110, '.') + "Call Stack Trace",
-                                          "#3 000F:0040 " + std::string(120, 'z'),
-                                          "a\rb",
-                                          std::string("n\0l", 3)};
-  const std::vector<std::string> ends = {"\r\n", "\n", "\r\r\n", "\r\n", "\n"};
-  std::string trace;
-  const bool frame_heavy = random() % 2 == 0;
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::size_t kind = frame_heavy && random() % 4 != 0 ? 2 + random() % 3 : random() % kinds.size();
-    trace += kinds[kind];
-    trace += ends[random() % ends.size()];
-  }
+  std::string trace = testing_support::random_trace(random, lines, random() % 2 == 0);
   if (random() % 4 == 0) trace.pop_back();  // no final line break, or a lone CR last
   if (random() % 8 == 0) trace.insert(random() % trace.size(), "\x1a");
   return trace;
+}
+
+tool::PassOptions threaded(unsigned threads, std::size_t chunk_size, std::size_t look_ahead = 1024) {
+  tool::PassOptions options;
+  options.threads = threads;
+  options.chunk_size = chunk_size;
+  options.look_ahead = look_ahead;
+  return options;
 }
 
 void expect_same_pass(const Pass& threaded, const Pass& single, const std::string& what) {
@@ -103,10 +86,8 @@ TEST(ThreadedPass, WritesWhatOneThreadWrites) {
   for (int round = 0; round < 150; ++round) {
     const std::string trace = random_trace(random, 20 + random() % 2000);
     const std::string_view map = round % 5 == 4 ? MAP_WITHOUT_ANCHOR : MAP_WITH_ANCHOR;
-    tool::PassOptions options;
-    options.threads = 2 + static_cast<unsigned>(random() % 4);
-    options.chunk_size = 200 + random() % 3000;
-    options.look_ahead = 1 + random() % 40;
+    const tool::PassOptions options =
+        threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000, 1 + random() % 40);
     const std::string what = "round " + std::to_string(round) + ", " + std::to_string(options.threads) +
                              " threads, chunks of " + std::to_string(options.chunk_size) + ", look-ahead " +
                              std::to_string(options.look_ahead);
@@ -119,10 +100,7 @@ TEST(ThreadedPass, ASectionSpanningManyChunksAndLinesLongerThanAChunk) {
   for (int i = 0; i < 3000; ++i) trace += "#" + std::to_string(i) + " 000F:0010 a\r\n";
   trace += "\r\n" + std::string(5000, 'x') + "\r\nCall Stack Trace\n\n" + std::string(4000, 'y') + "\n#1 002F:0130\n";
   for (const std::size_t look_ahead : {std::size_t{1}, std::size_t{1024}}) {
-    tool::PassOptions options;
-    options.threads = 3;
-    options.chunk_size = 300;
-    options.look_ahead = look_ahead;
+    const tool::PassOptions options = threaded(3, 300, look_ahead);
     expect_same_pass(run_pass(MAP_WITH_ANCHOR, trace, options), run_pass(MAP_WITH_ANCHOR, trace, {}),
                      "look-ahead " + std::to_string(look_ahead));
   }
@@ -131,9 +109,7 @@ TEST(ThreadedPass, ASectionSpanningManyChunksAndLinesLongerThanAChunk) {
 TEST(ThreadedPass, AReadFailureComesAfterWhatWasRead) {
   std::string trace;
   for (int i = 0; i < 2000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n#1 000F:0010 a\n\n";
-  tool::PassOptions options;
-  options.threads = 4;
-  options.chunk_size = 500;
+  const tool::PassOptions options = threaded(4, 500);
   const auto failing = [&] {
     auto file = std::make_unique<MemoryFile>(trace, 333);
     file->fail_reads_after(40000);
@@ -149,9 +125,7 @@ TEST(ThreadedPass, AReadFailureComesAfterWhatWasRead) {
 TEST(ThreadedPass, AWriteFailureStopsThePassWithWhatCameBeforeIt) {
   std::string trace;
   for (int i = 0; i < 20000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n\nfree text\n";
-  tool::PassOptions options;
-  options.threads = 4;
-  options.chunk_size = 1000;
+  const tool::PassOptions options = threaded(4, 1000);
   MemoryFile output_file;
   output_file.fail_writes_after(50000);
   const Pass threaded = run_pass(MAP_WITH_ANCHOR, std::make_unique<MemoryFile>(trace), options, std::move(output_file));

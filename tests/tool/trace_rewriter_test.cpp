@@ -9,6 +9,7 @@
 #include "host/text_reader.h"
 #include "tests/support/memory_file.h"
 #include "tests/tool/kept_calibration.h"
+#include "tests/tool/random_trace.h"
 
 namespace {
 
@@ -203,37 +204,11 @@ std::string rewrite_piece_by_piece(const std::string& trace) {
   return output_file.written();
 }
 
-std::string random_trace(std::mt19937& random, std::size_t lines) {
-  const std::vector<std::string> kinds = {"Call Stack Trace",
-                                          "free text",
-                                          "#0 002F:0130 A",
-                                          "#1 000F:0010 a",
-                                          "#2 004F:0123 b",
-                                          "ABCDEFG 000F:0010",
-                                          " end",
-                                          "",
-                                          "\t",
-                                          "x Call Stack Trace y",
-                                          std::string(130, 'w'),
-                                          std::string(110, '.') + "Call Stack Trace",
-                                          "#3 000F:0040 " + std::string(120, 'z'),
-                                          "Call Stack Trac",
-                                          "a\rb",
-                                          std::string("n\0l", 3)};
-  const std::vector<std::string> ends = {"\r\n", "\n", "\r\r\n", "\r\n", "\n"};
-  std::string trace;
-  for (std::size_t i = 0; i < lines; ++i) {
-    trace += kinds[random() % kinds.size()];
-    trace += ends[random() % ends.size()];
-  }
-  return trace;
-}
-
 TEST(WholeLines, GiveWhatThePiecesGive) {
   std::mt19937 random(6);
   for (const std::size_t lines : {1, 2, 5, 40, 400, 30000}) {
     for (int round = 0; round < 8; ++round) {
-      const std::string trace = random_trace(random, lines);
+      const std::string trace = testing_support::random_trace(random, lines);
       ASSERT_EQ(rewrite(trace).output, rewrite_piece_by_piece(trace)) << lines << " lines, round " << round;
     }
   }
