@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "tool/text_scan.h"
 
@@ -30,8 +31,16 @@ unsigned first_bit_from(std::uint32_t bits, unsigned from) {
 }
 
 // Four hexadecimal digits, known to be digits: a letter's low four bits
-// are its value less 9, and it alone has bit 6 set.
+// are its value less 9, and it alone has bit 6 set. On a little-endian
+// machine the four are converted side by side in one word.
 std::uint16_t four_digits(const char* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const std::uint32_t values = (bytes & 0x0F0F0F0F) + 9 * ((bytes >> 6) & 0x01010101);
+    const std::uint32_t pairs = ((values & 0x000F000F) << 4) | ((values >> 8) & 0x000F000F);
+    return static_cast<std::uint16_t>(((pairs & 0xFF) << 8) | (pairs >> 16));
+  }
   std::uint16_t value = 0;
   for (int i = 0; i < 4; ++i) {
     const auto c = static_cast<unsigned char>(at[i]);

@@ -70,14 +70,16 @@ std::uint64_t first_column(std::string_view word) {
 }
 
 // Reads a line of the common frame shape from `line`, which has
-// FAST_FRAME_REACH readable bytes; gives its length with its line end, or
-// nothing for any other line.
-std::optional<std::size_t> read_common_frame(const char* line, FrameLine& frame) {
+// FAST_FRAME_REACH readable bytes, into the frame and its text; gives its
+// length with its line end, or nothing for any other line and, where end
+// lines close the section, for an end line.
+std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_close, FrameLine& frame,
+                                             std::string_view& text) {
   const ByteClasses classes = classify_bytes(line);
   if (classes.line_feed == 0) return std::nullopt;
   const auto line_feed = static_cast<std::size_t>(std::countr_zero(classes.line_feed));
-  const std::string_view text(line, line_feed > 0 && line[line_feed - 1] == '\r' ? line_feed - 1 : line_feed);
-  if (is_end_line(text, true)) return std::nullopt;
+  text = std::string_view(line, line_feed > 0 && line[line_feed - 1] == '\r' ? line_feed - 1 : line_feed);
+  if (end_lines_close && is_end_line(text, true)) return std::nullopt;
   if (!parse_common_frame_line(text, classes, frame)) return std::nullopt;
   return line_feed + 1;
 }
@@ -160,7 +162,7 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
       const std::size_t copied = copy_free_lines(rest);
       taken += copied;
       if (copied > 0) continue;
-    } else if (state_.stage == PassState::Stage::FRAMES && state_.section_calibrated) {
+    } else if (state_.stage == PassState::Stage::FIRST_FRAME || state_.stage == PassState::Stage::FRAMES) {
       const std::size_t rewritten = rewrite_common_frames(rest);
       taken += rewritten;
       if (rewritten > 0) continue;
@@ -256,15 +258,21 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
   return length + LINE_END.size();
 }
 
-// Frame lines of the common shape in a calibrated section, each found,
-// read and formed from the classes of its bytes, up to the first other line
-// (the end line among them), which the caller takes as usual.
+// Frame lines of the common shape in a section, each found, read and formed
+// from the classes of its bytes, up to the first other line (the end line
+// among them), which the caller takes as usual. The first readable one
+// calibrates the section.
 std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
   std::size_t taken = 0;
   FrameLine frame;
+  std::string_view text;
   while (lines.size() - taken >= FAST_FRAME_REACH) {
-    const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, frame);
+    // The first frame line of a section is never its end line.
+    const bool end_lines_close = state_.stage == PassState::Stage::FRAMES;
+    const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, end_lines_close, frame, text);
     if (!length) break;
+    if (!state_.section_calibrated) calibrate(text, frame);
+    state_.stage = PassState::Stage::FRAMES;
     output_.write_formed<FAST_FRAME_ROOM>(
         [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
     ++line_feeds_;
