@@ -96,10 +96,6 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
   if (add_line_end) output.write(LINE_END);
 }
 
-std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer) {
-  return {buffer.data(), form_frame(table, table.calibration(), frame, buffer.data())};
-}
-
 std::optional<std::size_t> calibration_anchor(const SymbolTable& table) { return table.find_entry(CALIBRATION_ANCHOR); }
 
 bool same_course(const PassState& a, const PassState& b) {

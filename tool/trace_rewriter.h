@@ -27,9 +27,6 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end);
 // resolved text, a space and a third word, which is shorter than a piece.
 using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedText::characters) + 1 + TRACE_PIECE>;
 
-// Forms the rewritten frame line, without a line end, in `buffer`.
-std::string_view rewrite_frame(const SymbolTable& table, const FrameLine& frame, RewrittenFrame& buffer);
-
 // What the pass carries from one piece to the next.
 struct PassState {
   enum class Stage { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
