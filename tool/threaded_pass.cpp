@@ -245,9 +245,9 @@ class ThreadedPass {
     }
   }
 
-  // Runs every possible start state over the chunk's first pieces until
-  // they agree, then rewrites the rest from there. When they do not agree
-  // within the look-ahead, the chunk is taken to begin in free text.
+  // Finds where the chunk no longer depends on the one before, then
+  // rewrites it from there. A chunk that begins inside a line is left to the
+  // writer.
   void rewrite_ahead(Chunk& chunk) {
     chunk.output.clear();
     // Rewritten frames are longer than read: room for that, set aside once.
@@ -255,7 +255,23 @@ class ThreadedPass {
     chunk.records.clear();
     chunk.speculated = !chunk.starts_mid_line;
     if (!chunk.speculated) return;
-    const std::string_view text = chunk.view();
+    const Agreement agreement = find_agreement(chunk.view());
+    chunk.converged = agreement.reached;
+    chunk.start = agreement.at;
+    rewrite_from(chunk, agreement);
+  }
+
+  // Where the possible start states, run side by side over the chunk's
+  // first pieces, agree. When they do not within the look-ahead, the chunk
+  // is taken to begin in free text.
+  struct Agreement {
+    bool reached = false;
+    std::size_t at = 0;  // in the chunk's text
+    bool at_line_start = true;
+    PassState state;
+    std::uint64_t line_feeds = 0;  // before `at`
+  };
+  Agreement find_agreement(std::string_view text) const {
     const std::array<PassState, 5> starts = possible_starts(table_, first_calibration_, anchor_);
     DiscardFile discard;
     OutputStream nowhere(discard, 4096);
@@ -265,23 +281,25 @@ class ThreadedPass {
       return std::all_of(courses.begin() + 1, courses.end(),
                          [&](const TraceRewriter& course) { return same_course(course.state(), courses[0].state()); });
     };
-    std::size_t at = 0;
-    bool line_end = true;
-    for (std::size_t pieces = 0; at < text.size() && pieces < options_.look_ahead && !agree(); ++pieces) {
+    Agreement agreement;
+    for (std::size_t pieces = 0; agreement.at < text.size() && pieces < options_.look_ahead && !agree(); ++pieces) {
       std::size_t spanned = 0;
-      for (TraceRewriter& course : courses) spanned = course.rewrite_next_piece(text.substr(at), line_end);
-      at += spanned;
+      for (TraceRewriter& course : courses) {
+        spanned = course.rewrite_next_piece(text.substr(agreement.at), agreement.at_line_start);
+      }
+      agreement.at += spanned;
     }
-    chunk.converged = agree();
-    if (!chunk.converged) {
-      at = 0;
-      line_end = true;
-    }
-    chunk.start = at;
-    const PassState start = chunk.converged ? courses[0].state() : starts[0];
+    if (!agree()) return Agreement{false, 0, true, starts[0], 0};
+    agreement.reached = true;
+    agreement.state = courses[0].state();
+    agreement.line_feeds = courses[0].line_feeds();
+    return agreement;
+  }
+
+  void rewrite_from(Chunk& chunk, const Agreement& agreement) {
     ChunkSink sink(chunk.output);
     OutputStream output(sink, WORKER_BUFFER);
-    TraceRewriter rewriter(table_, output, start, anchor_, chunk.converged ? courses[0].line_feeds() : 0);
+    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds);
     if (observer_) {
       rewriter.observe([&](const SectionCalibration& record) {
         ResolvedText resolved;
@@ -290,7 +308,7 @@ class ThreadedPass {
         chunk.records.emplace_back(record, resolved);
       });
     }
-    rewriter.rewrite_block(text.substr(at), line_end);
+    rewriter.rewrite_block(chunk.view().substr(agreement.at), agreement.at_line_start);
     output.flush();
     chunk.end_state = rewriter.state();
     chunk.line_feeds = rewriter.line_feeds();
