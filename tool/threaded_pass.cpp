@@ -19,6 +19,8 @@ constexpr char CTRL_Z = 0x1A;
 constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
 // More workers than this gained nothing: the one writer is the limit.
 constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
+// What TRACESYM_THREADS may ask for, since each thread holds its chunks.
+constexpr unsigned MAXIMUM_THREADS = 64;
 constexpr std::size_t WORKER_BUFFER = 64 * 1024;
 // Chunks beyond two per worker (one worked on, one read ahead): one being
 // read, and some done and waiting for the writer, so that no worker waits
@@ -395,7 +397,7 @@ class ThreadedPass {
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
   const std::optional<std::uint64_t> size = trace.regular_file_size();
   if (!size || *size <= threshold) return 1;
-  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return *chosen;
+  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return std::min(*chosen, MAXIMUM_THREADS);
   return std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS);
 }
 

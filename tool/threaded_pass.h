@@ -17,7 +17,7 @@ namespace tool {
 // How many threads the pass over this trace uses: 1 for standard input,
 // other files that are not regular and traces of at most `threshold` bytes;
 // otherwise the environment variable TRACESYM_THREADS when it holds a
-// number of 1 or more, else the processors available up to a cap.
+// number of 1 or more (at most 64), else the processors available up to 8.
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold = PASS_THRESHOLD);
 
 // The pass with `options.threads` workers beside a reader and the writer

@@ -190,6 +190,7 @@ TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSa
       {"up to the cap", large, 64, {}, 8},
       {"the environment", large, 4, {"TRACESYM_THREADSX=2", "TRACESYM_THREADS=12"}, 12},
       {"one from the environment", large, 4, {"TRACESYM_THREADS=1"}, 1},
+      {"the environment up to a limit", large, 4, {"TRACESYM_THREADS=1000"}, 64},
       {"a pipe whatever the environment says", std::nullopt, 4, {"TRACESYM_THREADS=6"}, 1},
       {"not a number", large, 4, {"TRACESYM_THREADS=two"}, 4},
       {"zero", large, 4, {"TRACESYM_THREADS=0"}, 4},
