@@ -114,7 +114,8 @@ class Run {
     OutputStream stream(output());
     CalibrationReport report(notes_, command_.verbose);
     PassOptions options;
-    options.threads = pass_threads(host_, *trace_);
+    // Standard input is read on one thread, whatever it is.
+    options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
