@@ -149,6 +149,31 @@ TEST_F(Tracesym, AClosedStandardOutputIsReported) {
   EXPECT_EQ(testing_support::messages_on_standard_error(result), CANNOT_WRITE);
 }
 
+TEST_F(Tracesym, ALargeTraceThroughTheStandardStreams) {
+  // Megabytes each way, more than any pipe holds: the run reads its input
+  // while its output is being read.
+  std::string trace;
+  std::string rewritten;
+  for (int i = 0; i < 30000; ++i) {
+    trace += TRACE;
+    rewritten += REWRITTEN;
+  }
+  ProcessRequest piped;
+  piped.arguments = {"-"};
+  piped.standard_input = trace;
+  const ProcessResult result = dir.run_request(piped);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.standard_output == rewritten) << result.standard_output.size() << " bytes";
+}
+
+TEST_F(Tracesym, StandardInputLeftUnreadIsNoConcern) {
+  ProcessRequest request;
+  request.arguments = {"-o", "out", "t.trc"};
+  request.standard_input = std::string(4 * 1024 * 1024, 'x');
+  expect_outcome(dir.run_request(request), 0, "");
+  EXPECT_EQ(dir.read("out"), REWRITTEN);
+}
+
 TEST_F(Tracesym, ArgumentsOfAnyLength) {
   const std::string component(100, 'n');
   const std::string long_name = component + "/" + component + "/" + component;

@@ -18,8 +18,8 @@ struct ProcessRequest {
   std::filesystem::path directory;             // working directory; empty for the current one
   bool close_standard_output = false;          // start the child with standard output closed
   std::filesystem::path standard_output_file;  // when set, standard output goes to this file
-  // When set, standard input is a pipe that holds these bytes (a few
-  // kilobytes at most: they are written before the child's output is read).
+  // When set, standard input is a pipe fed with these bytes while the
+  // child's output is read; a child may end without reading them all.
   std::optional<std::string> standard_input;
   std::filesystem::path standard_input_file;  // when set, standard input comes from this file
 };

@@ -2,6 +2,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <thread>
@@ -79,23 +80,31 @@ void make_pipe(Handle& read_end, Handle& write_end) {
   }
 }
 
-// A pipe whose read end the child inherits as its standard input, holding
-// the bytes given; the write end is closed, so that the child reads to an end.
-HANDLE input_pipe(const std::string& bytes) {
+// A pipe whose read end the child inherits as its standard input; the
+// write end stays here, for feed().
+HANDLE input_pipe(Handle& write_end) {
   SECURITY_ATTRIBUTES attributes = inheritable();
-  Handle read_end, write_end;
-  if (!::CreatePipe(read_end.out(), write_end.out(), &attributes, 65536) ||
+  Handle read_end;
+  if (!::CreatePipe(read_end.out(), write_end.out(), &attributes, 0) ||
       !::SetHandleInformation(write_end.get(), HANDLE_FLAG_INHERIT, 0)) {
     throw std::runtime_error("CreatePipe");
-  }
-  DWORD written = 0;
-  if (!bytes.empty() &&
-      !::WriteFile(write_end.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    throw std::runtime_error("WriteFile");
   }
   const HANDLE read_handle = read_end.get();
   *read_end.out() = nullptr;  // handed to the caller
   return read_handle;
+}
+
+// Writes the bytes into the child's standard input and closes it, so that
+// the child reads to an end; stops early when the child closes its end
+// without reading them all.
+void feed(Handle& write_end, const std::string& bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 65536));
+    DWORD count = 0;
+    if (!::WriteFile(write_end.get(), bytes.data() + written, piece, &count, nullptr)) break;
+    written += count;
+  }
+  write_end.reset();
 }
 
 HANDLE open_inheritable(const std::filesystem::path& path, DWORD access, DWORD disposition) {
@@ -135,7 +144,8 @@ ProcessResult run_process(const ProcessRequest& request) {
   make_pipe(out_read, out_write);
   make_pipe(err_read, err_write);
   const std::filesystem::path input_path = request.standard_input_file.empty() ? "NUL" : request.standard_input_file;
-  Handle input(request.standard_input ? input_pipe(*request.standard_input)
+  Handle input_feed;
+  Handle input(request.standard_input ? input_pipe(input_feed)
                                       : open_inheritable(input_path, GENERIC_READ, OPEN_EXISTING));
   const bool to_file = !request.close_standard_output && !request.standard_output_file.empty();
   // Truncated when it exists, as a shell's redirection does.
@@ -159,15 +169,21 @@ ProcessResult run_process(const ProcessRequest& request) {
   }
   Handle process(child.hProcess);
   Handle thread(child.hThread);
-  // Only the child holds the write ends now, so the reads end when it does.
+  // Only the child holds the write ends now, so the reads end when it does;
+  // and the input's read end, so that feeding fails once it has ended.
   out_write.reset();
   err_write.reset();
   output_file.reset();
+  input.reset();
 
   ProcessResult result;
+  std::thread input_writer;
+  if (request.standard_input)
+    input_writer = std::thread(feed, std::ref(input_feed), std::cref(*request.standard_input));
   std::thread error_reader(drain, err_read.get(), std::ref(result.standard_error));
   drain(out_read.get(), result.standard_output);
   error_reader.join();
+  if (input_writer.joinable()) input_writer.join();
   ::WaitForSingleObject(process.get(), INFINITE);
   result.status = exit_status(process.get());
   result.peak_memory_bytes = peak_working_set(process.get());
