@@ -15,6 +15,8 @@ namespace tool {
 namespace {
 
 constexpr std::size_t MAP_PIECE = 127;
+// The slots of a bucket that a lookup compares at once.
+constexpr std::size_t BUCKET_WINDOW = 8;
 constexpr std::string_view LISTING_HEADER = "Publics by Value";
 
 void store_name(SymbolEntry& slot, std::string_view name) {
@@ -79,6 +81,18 @@ std::size_t write_hex(char* out, std::uint16_t value) {
   return digits;
 }
 
+// The number of the `length` keys from `keys` on, in ascending order, that
+// are not greater than `key`: a bisection without branches on the keys.
+std::size_t bisect(const std::uint32_t* keys, std::size_t length, std::uint32_t key) {
+  const std::uint32_t* part = keys;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    part = part[half] <= key ? part + half : part;
+    length -= half;
+  }
+  return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
+}
+
 }  // namespace
 
 // The index answers "which is the first slot whose address exceeds this
@@ -86,8 +100,10 @@ std::size_t write_hex(char* out, std::uint16_t value) {
 // of the slots:
 // - prefix_maximum_[i] is the greatest key among slots 0..i. It never
 //   falls, and the first slot whose key exceeds a given one is the first
-//   whose prefix maximum does.
-// - bucket_start_ narrows the bisection: the keys from lowest_key_ (the
+//   whose prefix maximum does. BUCKET_WINDOW - 1 places past the slots hold
+//   the greatest key, so that a lookup may compare a whole window from any
+//   slot on.
+// - bucket_start_ narrows the search: the keys from lowest_key_ (the
 //   lowest prefix maximum) on fall into buckets of 1 << bucket_shift_ keys,
 //   at most one bucket per slot, and bucket_start_[b] is the first slot whose
 //   prefix maximum reaches bucket b. It never falls either, and its last
@@ -103,7 +119,8 @@ void SymbolTable::assign(std::vector<SymbolEntry> slots) {
     prefix_maximum_[i] = maximum;
   }
   lowest_key_ = prefix_maximum_.front();
-  const std::uint64_t range = std::uint64_t{prefix_maximum_.back()} - lowest_key_;
+  highest_key_ = maximum;
+  const std::uint64_t range = std::uint64_t{highest_key_} - lowest_key_;
   while ((range >> bucket_shift_) >= prefix_maximum_.size()) ++bucket_shift_;
   const std::size_t buckets = static_cast<std::size_t>(range >> bucket_shift_) + 1;
   bucket_start_.resize(buckets + 1);
@@ -112,31 +129,34 @@ void SymbolTable::assign(std::vector<SymbolEntry> slots) {
     const std::uint64_t first_key = lowest_key_ + (std::uint64_t{bucket} << bucket_shift_);
     while (slot < prefix_maximum_.size() && prefix_maximum_[slot] < first_key) ++slot;
     bucket_start_[bucket] = static_cast<std::uint32_t>(slot);
+    if (bucket > 0) long_buckets_ |= bucket_start_[bucket] - bucket_start_[bucket - 1] > BUCKET_WINDOW;
   }
+  prefix_maximum_.resize(slots_.size() + BUCKET_WINDOW - 1, highest_key_);
 }
 
 // The index of the first slot whose address is greater than the key; the
 // number of slots when there is none. The answer lies between the starts of
 // the key's bucket and of the next, since prefix maxima only grow: the slots
 // before the first start are all lower, those from the second on all
-// greater.
+// greater. So it is the first start plus the number of slots from there
+// that are not greater, which for a bucket of at most BUCKET_WINDOW slots
+// is counted over the whole window: loads that do not wait on each other,
+// and no branches on the keys, which random addresses would mispredict.
 std::size_t SymbolTable::first_greater(std::size_t count, std::uint32_t key) const {
-  assert(count == prefix_maximum_.size() && !bucket_start_.empty());
+  assert(count + BUCKET_WINDOW - 1 == prefix_maximum_.size() && !bucket_start_.empty());
   if (key < lowest_key_) return 0;
-  const std::uint64_t bucket = std::uint64_t{key - lowest_key_} >> bucket_shift_;
-  if (bucket + 1 >= bucket_start_.size()) return count;
-  // A bisection without branches on the keys, which random addresses would
-  // mispredict: the part left holds the answer, or the place right after it.
+  // Every key still to be placed is below the greatest, which therefore
+  // ends every window.
+  if (key >= highest_key_) return count;
+  const std::size_t bucket = (key - lowest_key_) >> bucket_shift_;
   const std::uint32_t* keys = prefix_maximum_.data();
-  const std::uint32_t* part = keys + bucket_start_[bucket];
-  std::size_t length = bucket_start_[bucket + 1] - bucket_start_[bucket];
-  if (length == 0) return static_cast<std::size_t>(part - keys);
-  while (length > 1) {
-    const std::size_t half = length / 2;
-    part = part[half] <= key ? part + half : part;
-    length -= half;
+  const std::size_t start = bucket_start_[bucket];
+  if (long_buckets_ && bucket_start_[bucket + 1] - start > BUCKET_WINDOW) {
+    return start + bisect(keys + start, bucket_start_[bucket + 1] - start, key);
   }
-  return static_cast<std::size_t>(part - keys) + (*part <= key ? 1 : 0);
+  std::size_t not_greater = 0;
+  for (std::size_t i = 0; i < BUCKET_WINDOW; ++i) not_greater += keys[start + i] <= key ? 1 : 0;
+  return start + not_greater;
 }
 
 std::optional<std::size_t> SymbolTable::find_entry(std::string_view name) const {

@@ -102,7 +102,10 @@ class SymbolTable {
   std::vector<std::uint32_t> prefix_maximum_;
   std::vector<std::uint32_t> bucket_start_;
   std::uint32_t lowest_key_ = 0;
+  std::uint32_t highest_key_ = 0;
   unsigned bucket_shift_ = 0;
+  // Whether some bucket holds more slots than a lookup compares at once.
+  bool long_buckets_ = false;
   // The last anchor looked up, and the index of its entry, since every
   // section of a trace calibrates on the same anchor.
   std::optional<std::string> anchor_name_;

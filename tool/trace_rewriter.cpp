@@ -257,8 +257,10 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
 // Frame lines of the common shape in a section, each found, read and formed
 // from the classes of its bytes, up to the first other line (the end line
 // among them), which the caller takes as usual. The first readable one
-// calibrates the section.
-std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+// calibrates the section. Everything it calls is inlined into it (the
+// compiler's own choice kept the lookup and the forming as calls, whose
+// saved registers and reloads cost about a tenth of its instructions).
+[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;

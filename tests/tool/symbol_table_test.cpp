@@ -272,6 +272,40 @@ TEST(ResolveAddress, BucketedLookupsMatchTheScanOnLargeTables) {
   }
 }
 
+// Dense clusters beside far-away slots make buckets wide: some hold fewer
+// slots than a lookup compares at once, some exactly as many, some more.
+// The highest key may be the highest address of all.
+TEST(ResolveAddress, LookupsMatchTheScanWhereBucketsHoldManySlots) {
+  std::mt19937 random(20261225);
+  for (const int cluster : {1, 7, 8, 9, 16, 17, 200}) {
+    for (const std::uint32_t far : {0x00020000u, 0xFFFFFFFFu}) {
+      for (const bool sorted : {true, false}) {
+        std::vector<std::uint32_t> keys = {0x00010000};
+        for (int i = 0; i < cluster; ++i) keys.push_back(0x00010100 + static_cast<std::uint32_t>(random() % 3));
+        keys.push_back(far);
+        std::sort(keys.begin(), keys.end());
+        if (!sorted) std::shuffle(keys.begin(), keys.end(), random);
+        std::string listing;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+          char line[40];
+          std::snprintf(line, sizeof line, " %04X:%04X  N%zu\r\n", keys[i] >> 16, keys[i] & 0xFFFF, i);
+          listing += line;
+        }
+        SymbolTable table = load(listing);
+        identity_calibrated(table);
+        std::vector<std::uint32_t> probes = {0, 0xFFFFFFFF, 0xFFFFFFFE, 0x0001FFFF};
+        for (const std::uint32_t key : keys) probes.insert(probes.end(), {key - 1, key, key + 1});
+        for (int i = 0; i < 200; ++i) probes.push_back(0x000100F0 + static_cast<std::uint32_t>(random() % 0x20));
+        for (const std::uint32_t probe : probes) {
+          const TraceAddress address{static_cast<std::uint16_t>(probe >> 16), static_cast<std::uint16_t>(probe)};
+          ASSERT_EQ(lookup(table, address.selector, address.offset), scan_from_slot_zero(table, address))
+              << cluster << " in the cluster, far key " << far << ", sorted " << sorted << ", key " << probe;
+        }
+      }
+    }
+  }
+}
+
 TEST(FreeSymbols, EmptiesTheTable) {
   SymbolTable table = load(" 0001:0000  A\r\n");
   tool::resolve_address(table, TraceAddress{}, 3, "A");
