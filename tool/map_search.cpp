@@ -1,5 +1,7 @@
 #include "tool/map_search.h"
 
+#include <functional>
+
 #include "tool/diagnostics.h"
 #include "tool/home_explanation.h"
 #include "tool/open_home_map.h"
@@ -37,11 +39,13 @@ class WatchedFile final : public host::File {
   ReadWatch& watch_;
 };
 
-// The map as found: its host path, and in words where it was found.
+// The map as found: its host path, and in words where it was found. The
+// words of the home directory name where KORVEL_HOME came from, which takes
+// a lookup of its own, so they are made only for a line that shows them.
 struct FoundMap {
   std::unique_ptr<host::File> file;
   std::string host_path;
-  std::string place;
+  std::function<std::string()> place;
 };
 
 std::string publics_held(const SymbolTable& table) {
@@ -50,7 +54,7 @@ std::string publics_held(const SymbolTable& table) {
 }
 
 // Loads the map found; `tried` tells of the places tried before.
-MapSearch load_found(SymbolTable& table, FoundMap found, std::vector<std::string> tried = {}) {
+MapSearch load_found(SymbolTable& table, FoundMap found, bool describe_found, std::vector<std::string> tried = {}) {
   ReadWatch reads;
   MapSearch search;
   search.explanation = std::move(tried);
@@ -58,21 +62,22 @@ MapSearch load_found(SymbolTable& table, FoundMap found, std::vector<std::string
   const std::string name = "map file " + quoted(found.host_path);
   if (search.loaded) {
     search.explanation.clear();
-    search.found = diagnostic(name + " " + found.place + ": " + publics_held(table));
+    if (describe_found) search.found = diagnostic(name + " " + found.place() + ": " + publics_held(table));
   } else if (reads.failed) {
-    search.explanation.push_back(cannot("read", name + " " + found.place, reads.error));
+    search.explanation.push_back(cannot("read", name + " " + found.place(), reads.error));
   } else {
-    search.explanation.push_back(diagnostic(name + " " + found.place + " has no \"Publics by Value\" listing"));
+    search.explanation.push_back(diagnostic(name + " " + found.place() + " has no \"Publics by Value\" listing"));
   }
   return search;
 }
 
 }  // namespace
 
-MapSearch search_map(SymbolTable& table, host::Host& host, std::string_view path) {
+MapSearch search_map(SymbolTable& table, host::Host& host, std::string_view path, bool describe_found) {
   host::DosPathOpen here = host.open_dos_path(path);
   if (here.file != nullptr) {
-    return load_found(table, {std::move(here.file), here.host_path, "(in the current directory)"});
+    const auto place = [] { return std::string("(in the current directory)"); };
+    return load_found(table, {std::move(here.file), here.host_path, place}, describe_found);
   }
   std::vector<std::string> tried{
       cannot("open map file", quoted(here.host_path) + " in the current directory", here.error)};
@@ -82,8 +87,8 @@ MapSearch search_map(SymbolTable& table, host::Host& host, std::string_view path
     free_symbols(table);
     return MapSearch{false, std::move(tried), {}};
   }
-  const std::string place = "(in the home directory; " + home_origin(host, home) + ")";
-  return load_found(table, {std::move(home.file), home.host_path, place}, std::move(tried));
+  const auto place = [&] { return "(in the home directory; " + home_origin(host, home) + ")"; };
+  return load_found(table, {std::move(home.file), home.host_path, place}, describe_found, std::move(tried));
 }
 
 bool load_map(SymbolTable& table, host::Host& host, std::string_view path) {

@@ -58,7 +58,7 @@ class Run {
     if (std::optional<RunOutcome> failed = open_trace()) return *failed;
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
-    MapSearch map = search_map(table, host_, MAP_NAME);
+    MapSearch map = search_map(table, host_, MAP_NAME, command_.verbose);
     if (!map.loaded) return failure(CANNOT_LOAD_MAP, std::move(map.explanation));
     if (command_.verbose) notes_.report(map.found);
     return finish(rewrite(table));
