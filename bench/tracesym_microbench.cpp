@@ -8,9 +8,9 @@
 
 #include "bench/memory_files.h"
 #include "bench/synthetic_inputs.h"
-#include "tool/output_stream.h"
-#include "tool/symbol_table.h"
-#include "tool/trace_rewriter.h"
+#include "tool/pass/output_stream.h"
+#include "tool/pass/trace_rewriter.h"
+#include "tool/symbols/symbol_table.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::size_t LOOKUP_ADDRESSES = 1 << 16;  // a power of two, for the wr
 
 tool::SymbolTable loaded_table(const std::string& map_text) {
   tool::SymbolTable table;
-  if (!tool::load_map_from(table, std::make_unique<bench::TextFile>(map_text))) std::abort();
+  if (!tool::load_map_from(table, std::make_unique<bench::TextFile>(map_text)).loaded()) std::abort();
   return table;
 }
 
@@ -62,7 +62,7 @@ void load_map(benchmark::State& state) {
   const std::string text = bench::map_text(bench::make_map(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
     tool::SymbolTable table;
-    benchmark::DoNotOptimize(tool::load_map_from(table, std::make_unique<bench::TextFile>(text)));
+    benchmark::DoNotOptimize(tool::load_map_from(table, std::make_unique<bench::TextFile>(text)).loaded());
     benchmark::DoNotOptimize(table);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

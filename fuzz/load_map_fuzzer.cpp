@@ -17,7 +17,7 @@
 
 #include "fuzz/trace_model.h"
 #include "tests/support/memory_file.h"
-#include "tool/symbol_table.h"
+#include "tool/symbols/symbol_table.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<trace_model::Symbols> symbols = trace_model::load_listing(bytes);
 
   SymbolTable table;
-  const bool loaded = tool::load_map_from(table, std::make_unique<MemoryFile>(bytes));
+  const bool loaded = tool::load_map_from(table, std::make_unique<MemoryFile>(bytes)).loaded();
   require(loaded == symbols.has_value(), "the map loads exactly when it has a listing");
   if (!loaded) {
     require(table.slots().empty() && table.count() == 0, "a table that did not load is empty");
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SymbolTable in_small_reads;
   const std::size_t chunk = 1 + derived.next() % 131;
-  require(tool::load_map_from(in_small_reads, std::make_unique<MemoryFile>(bytes, chunk)) &&
+  require(tool::load_map_from(in_small_reads, std::make_unique<MemoryFile>(bytes, chunk)).loaded() &&
               same_slots(in_small_reads, *symbols),
           "the table does not depend on the sizes of the reads");
 

@@ -25,11 +25,11 @@
 
 #include "fuzz/trace_model.h"
 #include "tests/support/memory_file.h"
-#include "tool/frame_line.h"
-#include "tool/output_stream.h"
-#include "tool/symbol_table.h"
-#include "tool/text_scan.h"
-#include "tool/trace_rewriter.h"
+#include "tool/pass/frame_line.h"
+#include "tool/pass/output_stream.h"
+#include "tool/pass/text_scan.h"
+#include "tool/pass/trace_rewriter.h"
+#include "tool/symbols/symbol_table.h"
 
 namespace {
 
@@ -55,8 +55,9 @@ std::size_t count_line_feeds(std::string_view text) {
 std::string rewrite(std::string_view map, std::string_view trace, std::size_t read_chunk, std::size_t write_buffer,
                     const tool::PassOptions& options = {}) {
   tool::SymbolTable table;
-  if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map)))) {
-    require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP))), "built-in map");
+  if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map))).loaded()) {
+    require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP))).loaded(),
+            "built-in map");
   }
   MemoryFile output_file;
   tool::OutputStream output(output_file, write_buffer);

@@ -1,0 +1,123 @@
+// What a run says on standard error, in process over the fake host: the
+// explanation of a failure, and the warnings and -v lines along the way,
+// exactly. The host's reasons come from the host layer, as the run takes
+// them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "tests/support/collected_diagnostics.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/small_run.h"
+#include "tool/command/tracesym_run.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string TRACE = "t.trc";
+
+void map_and_trace(FakeHost& host) {
+  host.add_file("KORVEL.MAP", SMALL_MAP);
+  host.add_file(TRACE, SMALL_TRACE);
+}
+
+std::string because(int error) { return ": " + host::error_text(error); }
+
+struct ExplanationCase {
+  const char* label;
+  std::vector<std::string_view> arguments;
+  std::function<void(FakeHost&)> scene;
+  int status;
+  std::vector<std::string> explanation;  // after the message
+  std::vector<std::string> notes;        // warnings and information during the run
+
+  friend void PrintTo(const ExplanationCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class RunExplanation : public ::testing::TestWithParam<ExplanationCase> {};
+
+TEST_P(RunExplanation, SaysExactlyThis) {
+  const ExplanationCase& c = GetParam();
+  FakeHost host;
+  c.scene(host);
+  testing_support::CollectedDiagnostics notes;
+  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host, notes);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.explanation, c.explanation);
+  EXPECT_EQ(notes.lines, c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunExplanation,
+    ::testing::Values(
+        ExplanationCase{"success_is_silent", {TRACE}, map_and_trace, 0, {}, {}},
+        ExplanationCase{"output_permission_denied",
+                        {"-o", "out", TRACE},
+                        [](FakeHost& host) {
+                          map_and_trace(host);
+                          host.add_unopenable_file("out", EACCES);
+                        },
+                        8,
+                        {"tracesym: cannot open output file 'out'" + because(EACCES)},
+                        {}},
+        ExplanationCase{"trace_permission_denied",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.add_unopenable_file(TRACE, EACCES);
+                        },
+                        8,
+                        {"tracesym: cannot open trace file 't.trc'" + because(EACCES)},
+                        {}},
+        ExplanationCase{"close_of_the_output_fails",
+                        {"-o", "out", TRACE},
+                        [](FakeHost& host) {
+                          map_and_trace(host);
+                          host.fail_close("out", EIO);
+                        },
+                        8,
+                        {"tracesym: cannot write output file 'out'" + because(EIO)},
+                        {}},
+        ExplanationCase{"map_in_the_home_from_a_configuration_file_without_its_listing",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file(TRACE, SMALL_TRACE);
+                          host.add_file("C:\\KORVEL6\\CONFIG.KOR", "; site\r\nKORVEL_HOME = C:\\SRV\r\n");
+                          host.add_file("C:\\SRV\\BIN\\KORVEL.MAP", "no listing\r\n");
+                        },
+                        8,
+                        {"tracesym: cannot open map file 'KORVEL.MAP' in the current directory" + because(ENOENT),
+                         "tracesym: map file '/SRV/BIN/KORVEL.MAP' (in the home directory; KORVEL_HOME is 'C:\\SRV', "
+                         "from /KORVEL6/CONFIG.KOR:2) has no \"Publics by Value\" listing"},
+                        {}},
+        ExplanationCase{"map_that_cannot_be_read",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file(TRACE, SMALL_TRACE);
+                          host.add_unreadable_file("KORVEL.MAP");
+                        },
+                        8,
+                        {"tracesym: cannot read map file 'KORVEL.MAP' (in the current directory)"},
+                        {}},
+        ExplanationCase{"verbose_with_the_map_in_the_home",
+                        {"-v", TRACE},
+                        [](FakeHost& host) {
+                          host.add_file(TRACE, SMALL_TRACE);
+                          host.set_environment({"KORVEL_HOME=C:\\SRV"});
+                          host.add_file("C:\\SRV\\BIN\\KORVEL.MAP", SMALL_MAP);
+                        },
+                        0,
+                        {},
+                        {"tracesym: map file '/SRV/BIN/KORVEL.MAP' (in the home directory; KORVEL_HOME is 'C:\\SRV', "
+                         "from the environment): 4 publics",
+                         "tracesym: line 4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
+                         "'_sdtcs+10'"}}),
+    [](const ::testing::TestParamInfo<ExplanationCase>& run) { return std::string(run.param.label); });
+
+}  // namespace

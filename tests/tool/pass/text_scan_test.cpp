@@ -1,0 +1,70 @@
+#include "tool/pass/text_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The screening scanners against plain loops, on texts of every length
+// around their block sizes and with the sought bytes at every place.
+TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
+  const std::string_view pattern = "Call Stack Trace";
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, '.');
+      for (char& c : text) c = "Ce .lS"[random() % 6];
+      for (int copies = round % 3; copies > 0 && length >= pattern.size(); --copies) {
+        text.replace(random() % (length - pattern.size() + 1), pattern.size(), pattern);
+      }
+      if (round % 5 == 4 && length >= pattern.size()) text.replace(length - pattern.size(), pattern.size(), pattern);
+      ASSERT_EQ(tool::find_text(text, pattern), text.find(pattern)) << "length " << length << " round " << round;
+    }
+  }
+}
+
+TEST(TextScan, FindBareLineFeedSkipsCrLfPairsAndCountsThem) {
+  const auto bare_by_loop = [](std::string_view text) {
+    tool::LineFeedScan scan;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      if (i == 0 || text[i - 1] != '\r') {
+        scan.bare = i;
+        break;
+      }
+      ++scan.line_feeds;
+    }
+    return scan;
+  };
+  std::mt19937 random(8);
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(length, 'x');
+      for (char& c : text) c = random() % 4 == 0 ? '\r' : (random() % (round + 2) == 0 ? '\n' : 'x');
+      const tool::LineFeedScan expected = bare_by_loop(text);
+      const tool::LineFeedScan scan = tool::find_bare_line_feed(text);
+      ASSERT_EQ(scan.bare, expected.bare) << "length " << length << " round " << round;
+      ASSERT_EQ(scan.line_feeds, expected.line_feeds) << "length " << length << " round " << round;
+    }
+  }
+}
+
+TEST(TextScan, ClassifyBytesMarksWhiteSpaceHexDigitsAndLineFeeds) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(tool::CLASSIFIED_BYTES, '\0');
+    for (char& c : bytes) c = static_cast<char>(round < 256 ? (round + (&c - bytes.data())) : random());
+    const tool::ByteClasses classes = tool::classify_bytes(bytes.data());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      ASSERT_EQ((classes.white >> i) & 1, tool::is_white_space(c) ? 1u : 0u) << int(c);
+      ASSERT_EQ((classes.hex >> i) & 1, tool::hex_digit_value(c) >= 0 ? 1u : 0u) << int(c);
+      ASSERT_EQ((classes.line_feed >> i) & 1, c == '\n' ? 1u : 0u) << int(c);
+    }
+  }
+}
+
+}  // namespace

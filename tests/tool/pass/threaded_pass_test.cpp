@@ -1,0 +1,204 @@
+#include "tool/pass/threaded_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_file.h"
+#include "tests/tool/pass/kept_calibration.h"
+#include "tests/tool/pass/random_trace.h"
+
+namespace {
+
+using testing_support::MemoryFile;
+
+constexpr std::string_view MAP_WITH_ANCHOR =
+    "Publics by Value\r\n\r\n"
+    " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n";
+constexpr std::string_view MAP_WITHOUT_ANCHOR = "Publics by Value\r\n\r\n 0001:0010  START\r\n 0009:0000  END\r\n";
+
+tool::SymbolTable load(std::string_view map) {
+  tool::SymbolTable table;
+  EXPECT_TRUE(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map))).loaded());
+  return table;
+}
+
+struct Pass {
+  std::string output;
+  std::vector<testing_support::KeptCalibration> records;
+  tool::RewriteOutcome outcome;
+  tool::Calibration final_calibration;
+};
+
+Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const tool::PassOptions& options,
+              MemoryFile output_file = MemoryFile()) {
+  tool::SymbolTable table = load(map);
+  tool::OutputStream output(output_file, 4096);
+  Pass pass;
+  pass.outcome = tool::rewrite_trace(
+      std::move(trace), output, table, [&](const tool::SectionCalibration& r) { pass.records.emplace_back(r); },
+      options);
+  output.flush();
+  pass.output = output_file.written();
+  pass.final_calibration = table.calibration();
+  return pass;
+}
+
+Pass run_pass(std::string_view map, const std::string& trace, const tool::PassOptions& options) {
+  return run_pass(map, std::make_unique<MemoryFile>(trace, 1000), options);
+}
+
+// Traces whose sections are long enough to span many small chunks, with the
+// shapes that make a chunk's start state hard to know, sometimes without a
+// final line break or with a Ctrl-Z inside.
+std::string random_trace(std::mt19937& random, std::size_t lines) {
+  std::string trace = testing_support::random_trace(random, lines, random() % 2 == 0);
+  if (random() % 4 == 0) trace.pop_back();  // no final line break, or a lone CR last
+  if (random() % 8 == 0) trace.insert(random() % trace.size(), "\x1a");
+  return trace;
+}
+
+tool::PassOptions threaded(unsigned threads, std::size_t chunk_size, std::size_t look_ahead = 1024) {
+  tool::PassOptions options;
+  options.threads = threads;
+  options.chunk_size = chunk_size;
+  options.look_ahead = look_ahead;
+  return options;
+}
+
+void expect_same_pass(const Pass& threaded, const Pass& single, const std::string& what) {
+  ASSERT_EQ(threaded.output, single.output) << what;
+  ASSERT_EQ(threaded.records.size(), single.records.size()) << what;
+  for (std::size_t i = 0; i < single.records.size(); ++i) {
+    EXPECT_EQ(threaded.records[i].line_number, single.records[i].line_number) << what << " record " << i;
+    EXPECT_EQ(threaded.records[i].frame, single.records[i].frame) << what << " record " << i;
+    EXPECT_EQ(threaded.records[i].resolved, single.records[i].resolved) << what << " record " << i;
+    EXPECT_EQ(threaded.records[i].base, single.records[i].base) << what << " record " << i;
+  }
+  EXPECT_EQ(threaded.final_calibration, single.final_calibration) << what;
+}
+
+TEST(ThreadedPass, WritesWhatOneThreadWrites) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 150; ++round) {
+    const std::string trace = random_trace(random, 20 + random() % 2000);
+    const std::string_view map = round % 5 == 4 ? MAP_WITHOUT_ANCHOR : MAP_WITH_ANCHOR;
+    const tool::PassOptions options =
+        threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000, 1 + random() % 40);
+    const std::string what = "round " + std::to_string(round) + ", " + std::to_string(options.threads) +
+                             " threads, chunks of " + std::to_string(options.chunk_size) + ", look-ahead " +
+                             std::to_string(options.look_ahead);
+    expect_same_pass(run_pass(map, trace, options), run_pass(map, trace, tool::PassOptions{}), what);
+  }
+}
+
+TEST(ThreadedPass, ASectionSpanningManyChunksAndLinesLongerThanAChunk) {
+  std::string trace = "Call Stack Trace\r\n head\r\n";
+  for (int i = 0; i < 3000; ++i) trace += "#" + std::to_string(i) + " 000F:0010 a\r\n";
+  trace += "\r\n" + std::string(5000, 'x') + "\r\nCall Stack Trace\n\n" + std::string(4000, 'y') + "\n#1 002F:0130\n";
+  for (const std::size_t look_ahead : {std::size_t{1}, std::size_t{1024}}) {
+    const tool::PassOptions options = threaded(3, 300, look_ahead);
+    expect_same_pass(run_pass(MAP_WITH_ANCHOR, trace, options), run_pass(MAP_WITH_ANCHOR, trace, {}),
+                     "look-ahead " + std::to_string(look_ahead));
+  }
+}
+
+TEST(ThreadedPass, AReadFailureComesAfterWhatWasRead) {
+  std::string trace;
+  for (int i = 0; i < 2000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n#1 000F:0010 a\n\n";
+  const tool::PassOptions options = threaded(4, 500);
+  const auto failing = [&] {
+    auto file = std::make_unique<MemoryFile>(trace, 333);
+    file->fail_reads_after(40000);
+    return file;
+  };
+  const Pass threaded = run_pass(MAP_WITH_ANCHOR, failing(), options);
+  const Pass single = run_pass(MAP_WITH_ANCHOR, failing(), {});
+  EXPECT_TRUE(threaded.outcome.read_failed);
+  EXPECT_FALSE(threaded.outcome.write_failed);
+  expect_same_pass(threaded, single, "read failure");
+}
+
+TEST(ThreadedPass, AWriteFailureStopsThePassWithWhatCameBeforeIt) {
+  std::string trace;
+  for (int i = 0; i < 20000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n\nfree text\n";
+  const tool::PassOptions options = threaded(4, 1000);
+  MemoryFile output_file;
+  output_file.fail_writes_after(50000);
+  const Pass threaded = run_pass(MAP_WITH_ANCHOR, std::make_unique<MemoryFile>(trace), options, std::move(output_file));
+  EXPECT_TRUE(threaded.outcome.write_failed);
+  EXPECT_FALSE(threaded.outcome.read_failed);
+  const std::string whole = run_pass(MAP_WITH_ANCHOR, trace, {}).output;
+  EXPECT_LE(threaded.output.size(), 50000u);
+  EXPECT_EQ(threaded.output, whole.substr(0, threaded.output.size())) << "nothing out of order";
+}
+
+// A file of a given size, as a regular file or as a pipe.
+class SizedFile final : public host::File {
+ public:
+  explicit SizedFile(std::optional<std::uint64_t> size) : size_(size) {}
+  std::optional<std::size_t> read(std::span<char>) override { return 0; }
+  bool write(std::span<const char>) override { return true; }
+  bool truncate() override { return true; }
+  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
+  bool is_regular_file() const override { return size_.has_value(); }
+  std::optional<std::uint64_t> regular_file_size() const override { return size_; }
+  int close() override { return 0; }
+
+ private:
+  std::optional<std::uint64_t> size_;
+};
+
+class ProcessorsHost final : public host::Host {
+ public:
+  ProcessorsHost(unsigned processors, std::vector<std::string> environment)
+      : processors_(processors), environment_(std::move(environment)) {}
+  int open_file(std::unique_ptr<host::File>&, std::string_view, host::Creation, host::Access) override { return 2; }
+  host::DosPathOpen open_dos_path(std::string_view) override { return {}; }
+  host::File& standard_output() override { return output_; }
+  std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(); }
+  std::optional<std::string_view> environment_string(std::size_t index) override {
+    if (index >= environment_.size()) return std::nullopt;
+    return environment_[index];
+  }
+  int current_drive() override { return 3; }
+  unsigned processor_count() override { return processors_; }
+
+ private:
+  unsigned processors_;
+  std::vector<std::string> environment_;
+  MemoryFile output_;
+};
+
+TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSays) {
+  struct Case {
+    const char* label;
+    std::optional<std::uint64_t> size;
+    unsigned processors;
+    std::vector<std::string> environment;
+    unsigned threads;
+  };
+  const std::uint64_t large = 100 << 20;
+  const std::vector<Case> cases = {
+      {"a pipe", std::nullopt, 8, {}, 1},
+      {"a small file", 1000, 8, {}, 1},
+      {"at the threshold", tool::PASS_THRESHOLD, 8, {}, 1},
+      {"the processors", large, 4, {}, 4},
+      {"up to the cap", large, 64, {}, 8},
+      {"the environment", large, 4, {"TRACESYM_THREADSX=2", "TRACESYM_THREADS=12"}, 12},
+      {"one from the environment", large, 4, {"TRACESYM_THREADS=1"}, 1},
+      {"the environment up to a limit", large, 4, {"TRACESYM_THREADS=1000"}, 64},
+      {"a pipe whatever the environment says", std::nullopt, 4, {"TRACESYM_THREADS=6"}, 1},
+      {"not a number", large, 4, {"TRACESYM_THREADS=two"}, 4},
+      {"zero", large, 4, {"TRACESYM_THREADS=0"}, 4},
+  };
+  for (const Case& c : cases) {
+    ProcessorsHost host(c.processors, c.environment);
+    EXPECT_EQ(tool::pass_threads(host, SizedFile(c.size)), c.threads) << c.label;
+  }
+}
+
+}  // namespace

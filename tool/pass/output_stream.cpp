@@ -1,0 +1,27 @@
+#include "tool/pass/output_stream.h"
+
+#include <cstring>
+
+namespace tool {
+
+OutputStream::OutputStream(host::File& file, std::size_t buffer_size) : file_(file), buffer_(buffer_size) {}
+
+// Flushes the buffer, then buffers the bytes or, when they would fill more
+// than half of it, writes them straight to the file instead of copying them.
+void OutputStream::write_through(std::string_view bytes) {
+  if (failed_ || !flush()) return;
+  if (bytes.size() > buffer_.size() / 2) {
+    failed_ = !file_.write(bytes);
+    return;
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+bool OutputStream::flush() {
+  if (!failed_ && used_ > 0) failed_ = !file_.write(std::span<const char>(buffer_.data(), used_));
+  used_ = 0;
+  return !failed_;
+}
+
+}  // namespace tool

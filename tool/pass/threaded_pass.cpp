@@ -1,0 +1,411 @@
+#include "tool/pass/threaded_pass.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
+// More workers than this gained nothing: the one writer is the limit.
+constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
+// What TRACESYM_THREADS may ask for, since each thread holds its chunks.
+constexpr unsigned MAXIMUM_THREADS = 64;
+constexpr std::size_t WORKER_BUFFER = 64 * 1024;
+// Chunks beyond two per worker (one worked on, one read ahead): one being
+// read, and some done and waiting for the writer, so that no worker waits
+// for either. Fewer made 8 workers a third slower.
+constexpr std::size_t SPARE_CHUNKS = 3;
+// A chunk holds at least two pieces, so that one cut inside a long line
+// still ends a piece.
+constexpr std::size_t MINIMUM_CHUNK = 2 * TRACE_PIECE + 2;
+
+std::optional<unsigned> threads_from_environment(host::Host& host) {
+  for (std::size_t i = 0;; ++i) {
+    const std::optional<std::string_view> entry = host.environment_string(i);
+    if (!entry) return std::nullopt;
+    if (!entry->starts_with(THREADS_VARIABLE)) continue;
+    const std::string_view value = entry->substr(THREADS_VARIABLE.size());
+    unsigned threads = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+    if (error != std::errc() || end != value.data() + value.size() || threads == 0) return std::nullopt;
+    return threads;
+  }
+}
+
+// Output of a worker, collected in memory for the writer.
+class ChunkSink final : public host::File {
+ public:
+  explicit ChunkSink(std::vector<char>& bytes) : bytes_(bytes) {}
+  std::optional<std::size_t> read(std::span<char>) override { return 0; }
+  bool write(std::span<const char> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  bool truncate() override { return true; }
+  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
+  int close() override { return 0; }
+
+ private:
+  std::vector<char>& bytes_;
+};
+
+// One chunk of the trace: complete lines, unless a line is longer than a
+// chunk, which is then cut where a piece ends.
+struct Chunk {
+  enum class Stage { FREE, READ, TAKEN, DONE };
+  Stage stage = Stage::FREE;
+  std::size_t sequence = 0;
+  std::unique_ptr<char[]> text;  // room for a chunk's size
+  std::size_t size = 0;
+  bool starts_mid_line = false;
+
+  // What its worker made of it. The worker's output covers the text from
+  // `start` on; the writer rewrites what comes before, knowing the state
+  // in which the chunk begins. Without `speculated` the writer rewrites the
+  // whole chunk; with `converged` false the worker took the chunk to begin
+  // in free text, which the writer checks.
+  bool speculated = false;
+  bool converged = false;
+  std::size_t start = 0;
+  std::vector<char> output;
+  PassState end_state;
+  std::uint64_t line_feeds = 0;
+  std::uint64_t calibrations = 0;
+  // The sections the worker calibrated, their frames in `text`.
+  std::vector<std::pair<SectionCalibration, ResolvedText>> records;
+
+  std::string_view view() const { return {text.get(), size}; }
+};
+
+// Reads the trace into chunks, ending each at its last LF; what follows
+// goes to the front of the next one. The first Ctrl-Z ends the text.
+class ChunkReader {
+ public:
+  ChunkReader(host::File& trace, std::size_t chunk_size) : trace_(trace), chunk_size_(chunk_size) {}
+
+  // Fills the chunk; false when the text had ended before.
+  bool fill(Chunk& chunk) {
+    if (ended_ && carry_.empty()) return false;
+    if (!chunk.text) chunk.text = std::make_unique_for_overwrite<char[]>(chunk_size_);
+    std::copy(carry_.begin(), carry_.end(), chunk.text.get());
+    chunk.size = carry_.size();
+    chunk.starts_mid_line = mid_line_;
+    carry_.clear();
+    while (!ended_ && chunk.size < chunk_size_) read_more(chunk);
+    if (!ended_) cut(chunk);
+    return chunk.size > 0 || !ended_;
+  }
+
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+
+ private:
+  void read_more(Chunk& chunk) {
+    char* const free = chunk.text.get() + chunk.size;
+    const std::optional<std::size_t> count = trace_.read(std::span<char>(free, chunk_size_ - chunk.size));
+    const std::size_t got = count.value_or(0);
+    const void* ctrl_z = got > 0 ? std::memchr(free, CTRL_Z, got) : nullptr;
+    chunk.size += ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - free) : got;
+    if (!count) {
+      failed_ = true;
+      error_ = trace_.last_error();
+    }
+    ended_ = !count || got == 0 || ctrl_z != nullptr;
+  }
+
+  // Ends the chunk after its last LF. A chunk without one is a part of a
+  // long line: it ends where a piece ends, and at least one byte before the
+  // end, so that the next chunk tells whether a CR there ends the line.
+  void cut(Chunk& chunk) {
+    const std::string_view text = chunk.view();
+    const std::size_t last_line_feed = text.rfind('\n');
+    mid_line_ = last_line_feed == std::string_view::npos;
+    const std::size_t end = mid_line_ ? (text.size() - 1) / TRACE_PIECE * TRACE_PIECE : last_line_feed + 1;
+    carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(end), text.end());
+    chunk.size = end;
+  }
+
+  host::File& trace_;
+  std::size_t chunk_size_;
+  std::vector<char> carry_;
+  bool mid_line_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+class DiscardFile final : public host::File {
+ public:
+  std::optional<std::size_t> read(std::span<char>) override { return 0; }
+  bool write(std::span<const char>) override { return true; }
+  bool truncate() override { return true; }
+  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
+  int close() override { return 0; }
+};
+
+// The states a chunk can begin in, as far as they matter for what follows.
+// A chunk that begins inside a calibrated section does not know its base.
+std::array<PassState, 5> possible_starts(const SymbolTable& table, const Calibration& first,
+                                         std::optional<std::size_t> anchor) {
+  using Stage = PassState::Stage;
+  Calibration calibrated = first;
+  calibrated.count = table.slots().size();
+  calibrated.shift = 3;
+  return {PassState{Stage::COPYING, false, first, true}, PassState{Stage::AFTER_HEADER, false, first, true},
+          PassState{Stage::FIRST_FRAME, false, first, true}, PassState{Stage::FRAMES, false, first, true},
+          PassState{Stage::FRAMES, true, calibrated, !anchor}};
+}
+
+class ThreadedPass {
+ public:
+  ThreadedPass(host::File& trace, OutputStream& output, SymbolTable& table, const CalibrationObserver& observer,
+               const PassOptions& options)
+      : output_(output),
+        table_(table),
+        observer_(observer),
+        options_(options),
+        anchor_(calibration_anchor(table)),
+        first_calibration_(table.calibration()),
+        chunk_size_(std::max(options.chunk_size, MINIMUM_CHUNK)),
+        reader_(trace, chunk_size_),
+        chunks_(2 * std::size_t{options.threads} + SPARE_CHUNKS),
+        state_{PassState::Stage::COPYING, false, first_calibration_, true} {}
+
+  RewriteOutcome run() {
+    std::vector<std::thread> threads;
+    threads.emplace_back([this] { read_chunks(); });
+    for (unsigned i = 0; i < options_.threads; ++i) threads.emplace_back([this] { work(); });
+    write_chunks();
+    stop();
+    for (std::thread& thread : threads) thread.join();
+    table_.set_calibration(state_.calibration);
+    RewriteOutcome outcome;
+    outcome.write_failed = output_.failed();
+    outcome.read_failed = reader_.failed();
+    outcome.read_error = reader_.error();
+    return outcome;
+  }
+
+ private:
+  Chunk& slot(std::size_t sequence) { return chunks_[sequence % chunks_.size()]; }
+
+  void stop() {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+
+  void read_chunks() {
+    for (std::size_t sequence = 0;; ++sequence) {
+      Chunk& chunk = slot(sequence);
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || chunk.stage == Chunk::Stage::FREE; });
+        if (stopping_) return;
+      }
+      const bool filled = reader_.fill(chunk);
+      const std::lock_guard lock(mutex_);
+      if (filled) {
+        chunk.sequence = sequence;
+        chunk.stage = Chunk::Stage::READ;
+      } else {
+        chunks_read_ = sequence;
+      }
+      changed_.notify_all();
+      if (!filled) return;
+    }
+  }
+
+  void work() {
+    for (;;) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return stopping_ || (chunks_read_ && next_to_take_ >= *chunks_read_) ||
+                 (slot(next_to_take_).stage == Chunk::Stage::READ && slot(next_to_take_).sequence == next_to_take_);
+        });
+        if (stopping_ || (chunks_read_ && next_to_take_ >= *chunks_read_)) return;
+        chunk = &slot(next_to_take_++);
+        chunk->stage = Chunk::Stage::TAKEN;
+      }
+      rewrite_ahead(*chunk);
+      const std::lock_guard lock(mutex_);
+      chunk->stage = Chunk::Stage::DONE;
+      changed_.notify_all();
+    }
+  }
+
+  // Finds where the chunk no longer depends on the one before, then
+  // rewrites it from there. A chunk that begins inside a line is left to the
+  // writer.
+  void rewrite_ahead(Chunk& chunk) {
+    chunk.output.clear();
+    // Rewritten frames are longer than read: room for that, set aside once.
+    chunk.output.reserve(chunk_size_ + chunk_size_ / 2);
+    chunk.records.clear();
+    chunk.speculated = !chunk.starts_mid_line;
+    if (!chunk.speculated) return;
+    const Agreement agreement = find_agreement(chunk.view());
+    chunk.converged = agreement.reached;
+    chunk.start = agreement.at;
+    rewrite_from(chunk, agreement);
+  }
+
+  // Where the possible start states, run side by side over the chunk's
+  // first pieces, agree. When they do not within the look-ahead, the chunk
+  // is taken to begin in free text.
+  struct Agreement {
+    bool reached = false;
+    std::size_t at = 0;  // in the chunk's text
+    bool at_line_start = true;
+    PassState state;
+    std::uint64_t line_feeds = 0;  // before `at`
+  };
+  Agreement find_agreement(std::string_view text) const {
+    const std::array<PassState, 5> starts = possible_starts(table_, first_calibration_, anchor_);
+    DiscardFile discard;
+    OutputStream nowhere(discard, 4096);
+    std::vector<TraceRewriter> courses;
+    for (const PassState& start : starts) courses.emplace_back(table_, nowhere, start, anchor_);
+    const auto agree = [&] {
+      return std::all_of(courses.begin() + 1, courses.end(),
+                         [&](const TraceRewriter& course) { return same_course(course.state(), courses[0].state()); });
+    };
+    Agreement agreement;
+    for (std::size_t pieces = 0; agreement.at < text.size() && pieces < options_.look_ahead && !agree(); ++pieces) {
+      std::size_t spanned = 0;
+      for (TraceRewriter& course : courses) {
+        spanned = course.rewrite_next_piece(text.substr(agreement.at), agreement.at_line_start);
+      }
+      agreement.at += spanned;
+    }
+    if (!agree()) return Agreement{false, 0, true, starts[0], 0};
+    agreement.reached = true;
+    agreement.state = courses[0].state();
+    agreement.line_feeds = courses[0].line_feeds();
+    return agreement;
+  }
+
+  void rewrite_from(Chunk& chunk, const Agreement& agreement) {
+    ChunkSink sink(chunk.output);
+    OutputStream output(sink, WORKER_BUFFER);
+    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds);
+    if (observer_) {
+      rewriter.observe([&](const SectionCalibration& record) {
+        ResolvedText resolved;
+        std::copy(record.resolved.begin(), record.resolved.end(), resolved.characters.begin());
+        resolved.length = record.resolved.size();
+        chunk.records.emplace_back(record, resolved);
+      });
+    }
+    rewriter.rewrite_block(chunk.view().substr(agreement.at), agreement.at_line_start);
+    output.flush();
+    chunk.end_state = rewriter.state();
+    chunk.line_feeds = rewriter.line_feeds();
+    chunk.calibrations = rewriter.calibrations();
+  }
+
+  void write_chunks() {
+    for (std::size_t sequence = 0;; ++sequence) {
+      Chunk& chunk = slot(sequence);
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          return (chunks_read_ && sequence >= *chunks_read_) ||
+                 (chunk.stage == Chunk::Stage::DONE && chunk.sequence == sequence);
+        });
+        if (chunks_read_ && sequence >= *chunks_read_) return;
+      }
+      write_chunk(chunk);
+      if (output_.failed()) return;
+      const std::lock_guard lock(mutex_);
+      chunk.stage = Chunk::Stage::FREE;
+      changed_.notify_all();
+    }
+  }
+
+  // Puts out one chunk in order: what the worker could not know is
+  // rewritten here from the state in which the chunk really begins.
+  void write_chunk(const Chunk& chunk) {
+    const std::string_view text = chunk.view();
+    const PassState free_text{PassState::Stage::COPYING, false, state_.calibration, true};
+    const bool guess_holds = chunk.speculated && (chunk.converged || same_course(state_, free_text));
+    if (!guess_holds) {
+      rewrite_here(text, !chunk.starts_mid_line);
+      return;
+    }
+    const std::uint64_t first_line_feeds = line_feeds_;
+    if (chunk.start > 0) rewrite_here(text.substr(0, chunk.start), true);
+    const Calibration known = state_.calibration;
+    output_.write(std::string_view(chunk.output.data(), chunk.output.size()));
+    for (auto [record, resolved] : chunk.records) {
+      record.line_number += first_line_feeds;
+      record.resolved = resolved.view();
+      if (observer_) observer_(record);
+    }
+    state_ = chunk.end_state;
+    // A chunk in which nothing calibrated carries on the calibration from
+    // before it, which its worker could not know.
+    if (chunk.calibrations == 0) state_.calibration = known;
+    state_.base_known = true;
+    line_feeds_ = first_line_feeds + chunk.line_feeds;
+  }
+
+  void rewrite_here(std::string_view text, bool at_line_start) {
+    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_);
+    rewriter.observe(observer_);
+    rewriter.rewrite_block(text, at_line_start);
+    state_ = rewriter.state();
+    line_feeds_ = rewriter.line_feeds();
+  }
+
+  OutputStream& output_;
+  SymbolTable& table_;
+  const CalibrationObserver& observer_;
+  const PassOptions options_;
+  const std::optional<std::size_t> anchor_;
+  const Calibration first_calibration_;
+  const std::size_t chunk_size_;
+  ChunkReader reader_;
+  std::vector<Chunk> chunks_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  std::optional<std::size_t> chunks_read_;  // how many chunks there are, once the reader knows
+  std::size_t next_to_take_ = 0;
+
+  // The writer's: the state in which the next chunk begins.
+  PassState state_;
+  std::uint64_t line_feeds_ = 0;
+};
+
+}  // namespace
+
+unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
+  const std::optional<std::uint64_t> size = trace.regular_file_size();
+  if (!size || *size <= threshold) return 1;
+  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return std::min(*chosen, MAXIMUM_THREADS);
+  return std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS);
+}
+
+RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+                                       const CalibrationObserver& observer, const PassOptions& options) {
+  RewriteOutcome outcome = ThreadedPass(*trace, output, table, observer, options).run();
+  host::close_file(trace);
+  return outcome;
+}
+
+}  // namespace tool

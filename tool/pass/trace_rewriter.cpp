@@ -1,0 +1,352 @@
+#include "tool/pass/trace_rewriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+#include "host/text_reader.h"
+#include "tool/pass/text_scan.h"
+#include "tool/pass/threaded_pass.h"
+
+namespace tool {
+
+namespace {
+
+constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
+constexpr std::string_view CALIBRATION_ANCHOR = "_sdtcs";
+constexpr std::uint16_t CALIBRATION_SHIFT = 3;
+constexpr std::string_view LINE_END = "\r\n";
+
+bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
+
+// An end line closes a section: it is empty (only its LF) or begins with a
+// space.
+bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
+
+// The text of a line as the file holds it, without its CR LF or LF.
+std::string_view line_text(std::string_view line) {
+  line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Forms the rewritten frame line at `out`, which has room for a
+// RewrittenFrame, and returns its length. Copies of fixed length are cheaper
+// than exact ones, so the first word's column and the resolved text are
+// written whole and then partly overwritten.
+std::size_t form_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame, char* out) {
+  assert(!frame.first_word.empty() && frame.first_word.size() <= FIRST_WORD_WIDTH);
+  assert(frame.third_word.size() < TRACE_PIECE);
+  std::memset(out, ' ', FIRST_WORD_WIDTH);
+  std::size_t length = FIRST_WORD_WIDTH - frame.first_word.size();
+  for (const char c : frame.first_word) out[length++] = c;
+  out[length++] = ' ';
+  ResolvedText resolved;
+  table.lookup(calibration, frame.address, resolved);
+  std::memcpy(out + length, resolved.characters.data(), RESOLVED_TEXT_ROOM);
+  length += resolved.length;
+  out[length++] = ' ';
+  if (!frame.third_word.empty()) std::memcpy(out + length, frame.third_word.data(), frame.third_word.size());
+  return length + frame.third_word.size();
+}
+
+// A frame line read by parse_common_frame_line lies in a stretch of
+// CLASSIFIED_BYTES bytes, and at least this many are readable from its
+// start, so that its words can be copied in whole words of the machine.
+constexpr std::size_t FAST_FRAME_REACH = 2 * CLASSIFIED_BYTES;
+constexpr std::size_t FAST_FRAME_ROOM = 8 + RESOLVED_TEXT_ROOM + 1 + CLASSIFIED_BYTES + LINE_END.size();
+
+// The first word right-aligned in its six columns and the space after it,
+// as eight bytes in the order of a little-endian machine (the last is
+// overwritten later).
+std::uint64_t first_column(std::string_view word) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, word.data(), sizeof bytes);
+  const unsigned filled = 8 * static_cast<unsigned>(FIRST_WORD_WIDTH - word.size());
+  bytes &= (std::uint64_t{1} << (8 * word.size())) - 1;
+  const std::uint64_t spaces = 0x2020202020202020;
+  return (bytes << filled) | (spaces & ((std::uint64_t{1} << filled) - 1)) | (std::uint64_t{' '} << 48);
+}
+
+// Reads a line of the common frame shape from `line`, which has
+// FAST_FRAME_REACH readable bytes, into the frame and its text; gives its
+// length with its line end, or nothing for any other line and, where end
+// lines close the section, for an end line.
+std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_close, FrameLine& frame,
+                                             std::string_view& text) {
+  const ByteClasses classes = classify_bytes(line);
+  if (classes.line_feed == 0) return std::nullopt;
+  const auto line_feed = static_cast<std::size_t>(std::countr_zero(classes.line_feed));
+  text = std::string_view(line, line_feed > 0 && line[line_feed - 1] == '\r' ? line_feed - 1 : line_feed);
+  if (end_lines_close && is_end_line(text, true)) return std::nullopt;
+  if (!parse_common_frame_line(text, classes, frame)) return std::nullopt;
+  return line_feed + 1;
+}
+
+}  // namespace
+
+void write_text(OutputStream& output, std::string_view text, bool add_line_end) {
+  for (std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos; line_feed = text.find('\n')) {
+    output.write(text.substr(0, line_feed));
+    output.write(LINE_END);
+    text.remove_prefix(line_feed + 1);
+  }
+  output.write(text);
+  if (add_line_end) output.write(LINE_END);
+}
+
+std::optional<std::size_t> calibration_anchor(const SymbolTable& table) { return table.find_entry(CALIBRATION_ANCHOR); }
+
+bool same_course(const PassState& a, const PassState& b) {
+  if (a.stage != b.stage) return false;
+  // Outside a calibrated section the calibration is not used before the
+  // next section calibrates again, which with the anchor in the map sets
+  // the base, and without it leaves the base as every course has it.
+  if (a.stage != PassState::Stage::FRAMES) return true;
+  if (a.section_calibrated != b.section_calibrated) return false;
+  return !a.section_calibrated || (a.base_known && b.base_known && a.calibration == b.calibration);
+}
+
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output)
+    : TraceRewriter(table, output, PassState{PassState::Stage::COPYING, false, table.calibration(), true},
+                    calibration_anchor(table)) {}
+
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
+                             std::optional<std::size_t> anchor, std::uint64_t line_feeds)
+    : table_(table), output_(output), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
+
+void TraceRewriter::rewrite_piece(std::string_view piece) {
+  const bool line_end = ends_with_line_feed(piece);
+  if (line_end) piece.remove_suffix(1);
+  rewrite_line(piece, line_end);
+}
+
+void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
+  using Stage = PassState::Stage;
+  switch (state_.stage) {
+    case Stage::COPYING:
+      write_text(output_, text, line_end);
+      if (find_text(text, SECTION_HEADER) != std::string_view::npos) state_.stage = Stage::AFTER_HEADER;
+      break;
+    case Stage::AFTER_HEADER:
+      write_text(output_, text, line_end);
+      state_.stage = Stage::FIRST_FRAME;
+      state_.section_calibrated = false;
+      break;
+    case Stage::FIRST_FRAME:
+      write_frame(text);
+      state_.stage = Stage::FRAMES;
+      break;
+    case Stage::FRAMES:
+      if (is_end_line(text, line_end)) {
+        output_.write(LINE_END);
+        state_.stage = Stage::COPYING;
+      } else {
+        write_frame(text);
+      }
+      break;
+  }
+  line_feeds_ += line_end ? 1 : 0;
+}
+
+std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
+  std::size_t taken = 0;
+  while (taken < lines.size()) {
+    const std::string_view rest = lines.substr(taken);
+    if (state_.stage == PassState::Stage::COPYING) {
+      const std::size_t copied = copy_free_lines(rest);
+      taken += copied;
+      if (copied > 0) continue;
+    } else if (state_.stage == PassState::Stage::FIRST_FRAME || state_.stage == PassState::Stage::FRAMES) {
+      const std::size_t rewritten = rewrite_common_frames(rest);
+      taken += rewritten;
+      if (rewritten > 0) continue;
+    }
+    const std::size_t line_feed = rest.find('\n');
+    if (line_feed == std::string_view::npos) break;
+    const std::string_view line = rest.substr(0, line_feed + 1);
+    const std::string_view text = line_text(line);
+    // A line longer than a piece is left to be read in pieces.
+    if (text.size() + 1 > TRACE_PIECE) break;
+    rewrite_line(text, true);
+    taken += line.size();
+  }
+  return taken;
+}
+
+void TraceRewriter::rewrite_block(std::string_view text, bool at_line_start) {
+  while (!text.empty()) {
+    if (at_line_start) text.remove_prefix(rewrite_lines(text));
+    // What is left begins with a line longer than a piece, or is a last
+    // line without a line break: pieces to the end of that line.
+    for (bool line_end = false; !text.empty() && !line_end;) text.remove_prefix(rewrite_next_piece(text, line_end));
+    at_line_start = true;
+  }
+}
+
+// Cuts the piece as the reader does: up to and including the first LF, a
+// CR LF read as LF, but at most a piece's length of characters.
+std::size_t TraceRewriter::rewrite_next_piece(std::string_view text, bool& line_end) {
+  const std::size_t reach = std::min(text.size(), TRACE_PIECE + 1);
+  const std::size_t line_feed = text.substr(0, reach).find('\n');
+  std::size_t length = std::min(text.size(), TRACE_PIECE);
+  std::size_t spanned = length;
+  line_end = false;
+  if (line_feed != std::string_view::npos) {
+    if (line_feed > 0 && text[line_feed - 1] == '\r') {
+      length = line_feed - 1;
+      spanned = line_feed + 1;
+      line_end = true;
+    } else if (line_feed < TRACE_PIECE) {
+      length = line_feed;
+      spanned = line_feed + 1;
+      line_end = true;
+    }
+  }
+  rewrite_line(text.substr(0, length), line_end);
+  return spanned;
+}
+
+// Free text read piece by piece goes out as its pieces joined, with every LF
+// as CR LF. In the file those bytes are the lines as they are, a bare LF
+// given its CR; so, up to the first line that may hold the header, whole
+// buffers of lines are copied that way. Because the header holds neither CR
+// nor LF, a piece can hold it only where the file's line holds it.
+std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
+  const std::size_t header = find_text(lines, SECTION_HEADER);
+  if (header != std::string_view::npos) {
+    const std::size_t line_feed = lines.rfind('\n', header);
+    lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
+  }
+  for (std::string_view rest = lines; !rest.empty();) {
+    const LineFeedScan scan = find_bare_line_feed(rest);
+    line_feeds_ += scan.line_feeds;
+    if (scan.bare == std::string_view::npos) {
+      output_.write(rest);
+      break;
+    }
+    output_.write(rest.substr(0, scan.bare));
+    output_.write(LINE_END);
+    ++line_feeds_;
+    rest.remove_prefix(scan.bare + 1);
+  }
+  return lines.size();
+}
+
+// The same as form_frame followed by the line end, for a frame read from a
+// stretch of FAST_FRAME_REACH readable bytes: words are copied whole and
+// then partly overwritten, into room of FAST_FRAME_ROOM.
+std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Calibration& calibration,
+                                             const FrameLine& frame, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t column = first_column(frame.first_word);
+    std::memcpy(out, &column, sizeof column);
+  } else {
+    std::memset(out, ' ', FIRST_WORD_WIDTH + 1);
+    std::memcpy(out + FIRST_WORD_WIDTH - frame.first_word.size(), frame.first_word.data(), frame.first_word.size());
+  }
+  std::size_t length = FIRST_WORD_WIDTH + 1 + table.lookup_into(calibration, frame.address, out + FIRST_WORD_WIDTH + 1);
+  out[length++] = ' ';
+  std::memcpy(out + length, frame.third_word.data(), CLASSIFIED_BYTES);
+  length += frame.third_word.size();
+  std::memcpy(out + length, LINE_END.data(), LINE_END.size());
+  return length + LINE_END.size();
+}
+
+// Frame lines of the common shape in a section, each found, read and formed
+// from the classes of its bytes, up to the first other line (the end line
+// among them), which the caller takes as usual. The first readable one
+// calibrates the section. Everything it calls is inlined into it (the
+// compiler's own choice kept the lookup and the forming as calls, whose
+// saved registers and reloads cost about a tenth of its instructions).
+[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+  std::size_t taken = 0;
+  FrameLine frame;
+  std::string_view text;
+  while (lines.size() - taken >= FAST_FRAME_REACH) {
+    // The first frame line of a section is never its end line.
+    const bool end_lines_close = state_.stage == PassState::Stage::FRAMES;
+    const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, end_lines_close, frame, text);
+    if (!length) break;
+    if (!state_.section_calibrated) calibrate(text, frame);
+    state_.stage = PassState::Stage::FRAMES;
+    output_.write_formed<FAST_FRAME_ROOM>(
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
+    ++line_feeds_;
+    taken += *length;
+  }
+  return taken;
+}
+
+// A frame line that cannot be read is written as it came, with a CR LF line
+// end; the section is calibrated on its first frame line that can be read.
+void TraceRewriter::write_frame(std::string_view text) {
+  const std::optional<FrameLine> frame = parse_frame_line(text);
+  if (!frame) {
+    write_text(output_, text, true);
+    return;
+  }
+  if (!state_.section_calibrated) calibrate(text, *frame);
+  // A rewritten frame holds no LF (its words end at white space), so it
+  // goes out as it is, followed by the line end, formed right in the
+  // output's buffer.
+  output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
+    const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
+    std::memcpy(out + length, LINE_END.data(), LINE_END.size());
+    return length + LINE_END.size();
+  });
+}
+
+void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
+  state_.calibration = table_.calibrated(state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
+  state_.section_calibrated = true;
+  ++calibrations_;
+  if (anchor_) state_.base_known = true;
+  if (!observer_) return;
+  SectionCalibration record;
+  record.line_number = line_feeds_ + 1;
+  record.frame = text;
+  ResolvedText resolved;
+  table_.lookup(state_.calibration, frame.address, resolved);
+  record.resolved = resolved.view();
+  const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
+  record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  if (anchor_) record.base = state_.calibration.base;
+  observer_(record);
+}
+
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+                             const CalibrationObserver& observer, const PassOptions& options) {
+  if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
+  host::TextReader reader(std::move(trace));
+  TraceRewriter rewriter(table, output);
+  rewriter.observe(observer);
+  // Whole buffers of lines are taken from every line start; a line longer
+  // than the buffer, or a last line without a line break, is read in
+  // pieces.
+  bool at_line_start = true;
+  while (!output.failed()) {
+    if (at_line_start) {
+      const std::string_view lines = reader.buffered_lines();
+      if (!lines.empty()) {
+        rewriter.rewrite_block(lines);
+        reader.skip(lines.size());
+        continue;
+      }
+    }
+    const std::optional<std::string_view> piece = reader.read_piece(TRACE_PIECE);
+    if (!piece) break;
+    rewriter.rewrite_piece(*piece);
+    at_line_start = ends_with_line_feed(*piece);
+  }
+  table.set_calibration(rewriter.state().calibration);
+  RewriteOutcome outcome;
+  outcome.write_failed = output.failed();
+  outcome.read_failed = reader.failed();
+  outcome.read_error = reader.error();
+  reader.close();
+  return outcome;
+}
+
+}  // namespace tool

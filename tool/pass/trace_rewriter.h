@@ -1,0 +1,128 @@
+// The pass that copies a trace with CR LF line ends and rewrites the frame
+// lines of every "Call Stack Trace" section as SYMBOL+offset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "tool/pass/frame_line.h"
+#include "tool/pass/output_stream.h"
+#include "tool/pass/section_calibration.h"
+#include "tool/symbols/symbol_table.h"
+
+namespace tool {
+
+// Trace lines are read in pieces of at most this many characters.
+constexpr std::size_t TRACE_PIECE = 127;
+
+// Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
+void write_text(OutputStream& output, std::string_view text, bool add_line_end);
+
+// Room for a rewritten frame line: the six-character first word, a space, the
+// resolved text, a space and a third word, which is shorter than a piece.
+using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedText::characters) + 1 + TRACE_PIECE>;
+
+// What the pass carries from one piece to the next.
+struct PassState {
+  enum class Stage { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+  Stage stage = Stage::COPYING;
+  // Whether the current section has been calibrated on a readable frame.
+  bool section_calibrated = false;
+  // The latest calibration. A pass that starts inside a section without
+  // knowing it has base_known false until it calibrates with the anchor.
+  Calibration calibration;
+  bool base_known = true;
+};
+
+// The entry that sections calibrate on, `_sdtcs`; none when the map lacks it.
+std::optional<std::size_t> calibration_anchor(const SymbolTable& table);
+
+// Whether two states give the same output from here on, whatever follows.
+bool same_course(const PassState& a, const PassState& b);
+
+// The pass as a state machine fed one piece at a time, or whole blocks of
+// text that it cuts into pieces itself.
+class TraceRewriter {
+ public:
+  TraceRewriter(const SymbolTable& table, OutputStream& output);
+  // Starts in `start`, `line_feeds` lines into the trace; `anchor` is the
+  // table's anchor entry as find_entry gives it.
+  TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
+                std::optional<std::size_t> anchor, std::uint64_t line_feeds = 0);
+
+  void rewrite_piece(std::string_view piece);
+
+  // Takes complete lines that begin at a line start, exactly as the file
+  // holds them (a CR LF pair not yet read as LF), and rewrites those that
+  // the reader would give as one piece each, as rewrite_piece would; free
+  // text before any line that may hold the section header is copied whole.
+  // Returns the number of bytes taken: up to the first line that has to be
+  // read in pieces, or all of them.
+  std::size_t rewrite_lines(std::string_view lines);
+
+  // Takes all of the text as the file holds it, cut into pieces as a reader
+  // cuts them. The text ends at a line end or at the end of the trace; it
+  // begins at a line start, or inside a line when `at_line_start` is false.
+  void rewrite_block(std::string_view text, bool at_line_start = true);
+
+  // Takes one piece from the front of the text; returns the bytes it
+  // spans, and whether it ended a line.
+  std::size_t rewrite_next_piece(std::string_view text, bool& line_end);
+
+  const PassState& state() const { return state_; }
+  // The LFs of the trace taken so far.
+  std::uint64_t line_feeds() const { return line_feeds_; }
+  // The sections calibrated so far.
+  std::uint64_t calibrations() const { return calibrations_; }
+  void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
+
+ private:
+  // A piece is taken as its text and whether an LF ended it.
+  void rewrite_line(std::string_view text, bool line_end);
+  void write_frame(std::string_view text);
+  void calibrate(std::string_view text, const FrameLine& frame);
+  std::size_t copy_free_lines(std::string_view lines);
+  std::size_t rewrite_common_frames(std::string_view lines);
+  static std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
+                                       char* out);
+
+  const SymbolTable& table_;
+  OutputStream& output_;
+  PassState state_;
+  std::optional<std::size_t> anchor_;
+  std::uint64_t line_feeds_ = 0;
+  std::uint64_t calibrations_ = 0;
+  CalibrationObserver observer_;
+};
+
+// How the pass runs. With more than one thread it runs as the threaded
+// pass (tool/threaded_pass.h): chunks of `chunk_size` bytes, each worker
+// reading up to `look_ahead` pieces ahead for the place from which its chunk
+// no longer depends on the one before.
+struct PassOptions {
+  unsigned threads = 1;
+  std::size_t chunk_size = std::size_t{512} << 10;
+  std::size_t look_ahead = 1024;
+};
+
+// Traces of at most this many bytes are rewritten on one thread.
+constexpr std::size_t PASS_THRESHOLD = std::size_t{8} << 20;
+
+struct RewriteOutcome {
+  bool read_failed = false;
+  int read_error = 0;  // the host's error number of the failed read; 0 when unknown
+  bool write_failed = false;
+};
+
+// Runs the pass over the whole trace and closes it. The pass stops at the
+// first failed write. The table ends with the pass's last calibration.
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+                             const CalibrationObserver& observer = {}, const PassOptions& options = {});
+
+}  // namespace tool

@@ -1,0 +1,35 @@
+// What tracesym says on standard error besides its fixed messages: why a run
+// failed, warnings when the names it wrote cannot be trusted, and, asked
+// with -v, what it found. One line each, beginning "tracesym: ". The library
+// forms the lines; only the entry writes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tool {
+
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  // One whole line, without its line break.
+  virtual void report(std::string_view line) = 0;
+};
+
+// "tracesym: " and the text.
+std::string diagnostic(std::string_view text);
+
+// A path as the lines show it: 'path'.
+std::string quoted(std::string_view path);
+
+// Text read from a file (a frame line, a symbol name) as the lines show it:
+// quoted, with every byte outside printable ASCII written as \xHH, so that
+// what reaches a terminal is never a control sequence.
+std::string quoted_text(std::string_view text);
+
+// "tracesym: cannot <action> <name>: <the host's reason>", the name being a
+// quoted path or "standard output"; without the reason when the error number
+// is 0 (the host could not tell).
+std::string cannot(std::string_view action, std::string_view name, int error);
+
+}  // namespace tool

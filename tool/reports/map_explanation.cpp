@@ -1,0 +1,123 @@
+#include "tool/reports/map_explanation.h"
+
+#include <string_view>
+
+#include "config/config_error_text.h"
+#include "config/config_lookup.h"
+#include "config/config_origin.h"
+#include "tool/reports/diagnostics.h"
+
+namespace tool {
+
+namespace {
+
+constexpr std::string_view BIN_SUFFIX = "\\BIN\\";
+constexpr std::string_view HOME_VARIABLE = "KORVEL_HOME";
+
+// The home as the search used it: the expanded text without its \BIN\.
+std::string expanded_home(const HomeMapSearch& search) {
+  std::string_view home = search.home_bin;
+  if (home.ends_with(BIN_SUFFIX)) home.remove_suffix(BIN_SUFFIX.size());
+  return std::string(home);
+}
+
+std::string origin_text(const config::LineOrigin& origin) {
+  switch (origin.source) {
+    case config::SourceKind::ENVIRONMENT:
+      return "from the environment";
+    case config::SourceKind::CONFIG_FILE:
+      return "from " + origin.host_path + ":" + std::to_string(origin.number);
+    case config::SourceKind::DEFAULTS:
+      return "the built-in default";
+    case config::SourceKind::OTHER:
+      break;
+  }
+  return "of unknown origin";
+}
+
+// KORVEL_HOME looked up again, as the expansion looked it up, with where its
+// line came from.
+config::LineOrigin home_line_origin(host::Host& host) {
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::LineOrigin origin;
+  config::config_lookup_first(host, status, "", "", HOME_VARIABLE, entry, origin);
+  return origin;
+}
+
+// What the failed expansion was about: the configuration file that stopped
+// the lookup of KORVEL_HOME, when one did, else the text expanded.
+std::string failure_subject(host::Host& host) {
+  config::SearchRecorder recorder;
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::config_lookup_observed(host, status, "", "", HOME_VARIABLE, entry, {}, {}, config::LOOKUP_FIRST, recorder);
+  for (const config::FileAttempt& attempt : recorder.trail()) {
+    if (attempt.stops_lookup) return quoted(attempt.item) + ", listed in CONFIG_FILES,";
+  }
+  return quoted("%KORVEL_HOME%\\BIN\\");
+}
+
+std::string home_origin(host::Host& host, const HomeMapSearch& search) {
+  return "KORVEL_HOME is " + quoted(expanded_home(search)) + ", " + origin_text(home_line_origin(host));
+}
+
+// The line that tells why the search in the home directory found no map.
+std::string explain_home_failure(host::Host& host, const HomeMapSearch& search) {
+  const std::string not_looked = "no map looked for in the home directory: ";
+  if (search.status.code != 0) {
+    return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ does not expand: " +
+                      config::describe_config_error(search.status, failure_subject(host)));
+  }
+  if (search.dos_path.empty()) {
+    return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ expands to " + quoted(search.home_bin) + ", " +
+                      std::to_string(search.home_bin.size()) + " characters, over the limit of " +
+                      std::to_string(HOME_BIN_LIMIT) + " (" + home_origin(host, search) + ")");
+  }
+  return cannot("open map file",
+                quoted(search.host_path) + " in the home directory (" + home_origin(host, search) + ")", search.error);
+}
+
+std::string place_of(host::Host& host, const MapSearch& search) {
+  if (search.place == MapPlace::CURRENT_DIRECTORY) return "(in the current directory)";
+  return "(in the home directory; " + home_origin(host, *search.home) + ")";
+}
+
+std::string publics_held(const SymbolTable& table) {
+  const std::size_t stored = table.slots().empty() ? 0 : table.slots().size() - 1;
+  return std::to_string(stored) + (stored == 1 ? " public" : " publics");
+}
+
+// Why the map that was found did not load.
+std::string explain_load_failure(host::Host& host, const MapSearch& search) {
+  const std::string name = "map file " + quoted(search.host_path) + " " + place_of(host, search);
+  switch (search.load.status) {
+    case MapLoadStatus::READ_FAILED:
+      return cannot("read", name, search.load.error);
+    case MapLoadStatus::OUT_OF_MEMORY:
+      return diagnostic(name + ": its listing does not fit in memory");
+    case MapLoadStatus::NO_LISTING:
+    case MapLoadStatus::LOADED:
+      break;
+  }
+  return diagnostic(name + " has no \"Publics by Value\" listing");
+}
+
+}  // namespace
+
+std::string describe_found_map(host::Host& host, const MapSearch& search, const SymbolTable& table) {
+  return diagnostic("map file " + quoted(search.host_path) + " " + place_of(host, search) + ": " + publics_held(table));
+}
+
+std::vector<std::string> explain_map_failure(host::Host& host, const MapSearch& search) {
+  std::vector<std::string> tried;
+  if (search.place != MapPlace::CURRENT_DIRECTORY) {
+    tried.push_back(
+        cannot("open map file", quoted(search.current_host_path) + " in the current directory", search.current_error));
+  }
+  if (search.home && !search.place) tried.push_back(explain_home_failure(host, *search.home));
+  if (search.place) tried.push_back(explain_load_failure(host, search));
+  return tried;
+}
+
+}  // namespace tool
