@@ -33,6 +33,10 @@ class MemoryFile final : public host::File {
   std::optional<std::size_t> read(std::span<char> buffer) override;
   bool write(std::span<const char> bytes) override;
   bool truncate() override;
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
   std::optional<host::FileIdentity> identity() const override { return identity_; }
   int close() override;
 

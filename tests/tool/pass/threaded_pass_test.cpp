@@ -158,6 +158,10 @@ class ProcessorsHost final : public host::Host {
       : processors_(processors), environment_(std::move(environment)) {}
   int open_file(std::unique_ptr<host::File>&, std::string_view, host::Creation, host::Access) override { return 2; }
   host::DosPathOpen open_dos_path(std::string_view) override { return {}; }
+  host::PathStatus path_status(std::string_view) override { return {}; }
+  host::DirectoryListing list_regular_files(std::string_view) override { return {}; }
+  std::string path_in_directory(std::string_view, std::string_view name) override { return std::string(name); }
+  host::TemporaryFile make_temporary_file() override { return {}; }
   host::File& standard_output() override { return output_; }
   std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(); }
   std::optional<std::string_view> environment_string(std::size_t index) override {
