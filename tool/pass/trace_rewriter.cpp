@@ -98,6 +98,16 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
 
 std::optional<std::size_t> calibration_anchor(const SymbolTable& table) { return table.find_entry(CALIBRATION_ANCHOR); }
 
+Calibration calibrate_on_first_frame(const SymbolTable& table, const Calibration& from, TraceAddress address,
+                                     std::optional<std::size_t> anchor) {
+  return table.calibrated(from, address, CALIBRATION_SHIFT, anchor);
+}
+
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address) {
+  const std::optional<std::size_t> entry = table.entry_at(calibration, address);
+  return entry && table.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+}
+
 bool same_course(const PassState& a, const PassState& b) {
   if (a.stage != b.stage) return false;
   // Outside a calibrated section the calibration is not used before the
@@ -299,7 +309,7 @@ void TraceRewriter::write_frame(std::string_view text) {
 }
 
 void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
-  state_.calibration = table_.calibrated(state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
+  state_.calibration = calibrate_on_first_frame(table_, state_.calibration, frame.address, anchor_);
   state_.section_calibrated = true;
   ++calibrations_;
   if (anchor_) state_.base_known = true;
@@ -307,11 +317,11 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   SectionCalibration record;
   record.line_number = line_feeds_ + 1;
   record.frame = text;
+  record.address = frame.address;
   ResolvedText resolved;
   table_.lookup(state_.calibration, frame.address, resolved);
   record.resolved = resolved.view();
-  const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
-  record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  record.in_anchor = lies_in_anchor(table_, state_.calibration, frame.address);
   if (anchor_) record.base = state_.calibration.base;
   observer_(record);
 }

@@ -43,6 +43,14 @@ struct PassState {
 // The entry that sections calibrate on, `_sdtcs`; none when the map lacks it.
 std::optional<std::size_t> calibration_anchor(const SymbolTable& table);
 
+// The calibration that a section's first frame at `address` gives, from
+// `from`, with `anchor` (the table's anchor entry) as the anchor.
+Calibration calibrate_on_first_frame(const SymbolTable& table, const Calibration& from, TraceAddress address,
+                                     std::optional<std::size_t> anchor);
+// Whether the first frame then lies in the anchor: the evidence that the map
+// fits the trace.
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address);
+
 // Whether two states give the same output from here on, whatever follows.
 bool same_course(const PassState& a, const PassState& b);
 
