@@ -6,6 +6,7 @@
 // and a record of every open attempt and of every close.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -28,10 +29,11 @@ class FakeHost final : public host::Host {
     friend bool operator==(const OpenAttempt&, const OpenAttempt&) = default;
   };
 
-  // What the files opened so far have seen; it outlives the files.
+  // What the files opened so far have seen; it outlives the files, which
+  // may be read and closed on other threads.
   struct Counters {
-    std::size_t opened = 0;
-    std::size_t closed = 0;
+    std::atomic<std::size_t> opened = 0;
+    std::atomic<std::size_t> closed = 0;
   };
 
   // A file's bytes and how it fails; shared with the files opened on it, so

@@ -12,7 +12,30 @@ Request request_of(std::span<const std::string_view> arguments) {
   if (arguments.size() != 1) return Request::NONE;
   if (arguments[0] == "--help") return Request::HELP;
   if (arguments[0] == "--version") return Request::VERSION;
+  if (arguments[0] == "--which-map") return Request::WHICH_MAP;
   return Request::NONE;
+}
+
+// STUB until the full scan lands: -m PATH, -mPATH, -M, --map PATH,
+// --map=PATH and --which-map; returns the arguments it took.
+std::size_t take_map_option(std::span<const std::string_view> arguments, std::size_t i, CommandLine& command) {
+  const std::string_view argument = arguments[i];
+  if (argument == "--which-map") {
+    command.which_map = true;
+    return 1;
+  }
+  if (argument.starts_with("--map=")) {
+    command.map_paths.emplace_back(argument.substr(6));
+    return 1;
+  }
+  const bool short_form = argument.size() >= 2 && argument[0] == '-' && (argument[1] == 'm' || argument[1] == 'M');
+  if (!short_form && argument != "--map") return 0;
+  if (short_form && argument.size() > 2) {
+    command.map_paths.emplace_back(argument.substr(2));
+    return 1;
+  }
+  if (i + 1 < arguments.size()) command.map_paths.emplace_back(arguments[i + 1]);
+  return 2;
 }
 
 }  // namespace
@@ -27,7 +50,9 @@ CommandLine scan_command_line(std::span<const std::string_view> arguments) {
   std::size_t i = 0;
   while (i < last) {
     const std::string_view argument = arguments[i];
-    if (!is_output_option(argument)) {
+    if (const std::size_t taken = take_map_option(arguments, i, command)) {
+      i += taken;
+    } else if (!is_output_option(argument)) {
       if (argument == "-v") command.verbose = true;
       ++i;
     } else if (argument.size() > 2) {

@@ -1,14 +1,19 @@
 // The command line: tracesym [-v] [-o outfile] trcfile
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tool {
 
-// What a lone --help or --version asks for, should no file of that name open.
-enum class Request { NONE, HELP, VERSION };
+// What a lone --help, --version or --which-map asks for, should no file of
+// that name open.
+enum class LoneRequest { NONE, HELP, VERSION, WHICH_MAP };
+// STUB until the full scan lands: the old name.
+using Request = LoneRequest;
 
 struct CommandLine {
   bool show_usage = false;  // there were no arguments at all
@@ -19,6 +24,9 @@ struct CommandLine {
   // The last argument went to an -o just before it, leaving no trace file.
   bool output_took_trace = false;
   Request request = Request::NONE;
+  std::vector<std::string> map_paths;  // -m/-M/--map, in order (host paths, as given)
+  bool which_map = false;              // --which-map
+  std::optional<std::string> usage_error;
 };
 
 // The names that stand for the standard streams: "-" as the trace file and

@@ -3,13 +3,17 @@
 #include <memory>
 #include <optional>
 
+#include "host/spool.h"
+#include "tool/command/choose_map.h"
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/threaded_pass.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/reports/calibration_report.h"
+#include "tool/reports/map_choice_report.h"
 #include "tool/reports/map_explanation.h"
+#include "tool/symbols/map_candidates.h"
 #include "tool/symbols/map_search.h"
 #include "tool/symbols/symbol_table.h"
 
@@ -25,7 +29,9 @@ constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memor
 constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n";
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
 constexpr std::string_view MAP_NAME = "KORVEL.MAP";
+constexpr std::string_view TRY_HELP = "Try 'tracesym --help'";
 
+constexpr int STATUS_USAGE = 2;
 constexpr int STATUS_NO_TRACE_FILE = 4;
 constexpr int STATUS_FAILED = 8;
 
@@ -34,6 +40,9 @@ RunOutcome failure(std::string_view message, std::vector<std::string> explanatio
 }
 RunOutcome failure_on_standard_error(std::string_view message, std::string explanation) {
   return {STATUS_FAILED, std::string(message), true, {std::move(explanation)}};
+}
+RunOutcome usage_error(std::string_view reason) {
+  return {STATUS_USAGE, "", false, {diagnostic(reason), std::string(TRY_HELP)}};
 }
 
 RunOutcome no_trace_file(const CommandLine& command) {
@@ -59,10 +68,19 @@ class Run {
     if (std::optional<RunOutcome> failed = open_trace()) return *failed;
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
-    const MapSearch map = load_map(table, host_, MAP_NAME);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
-    if (command_.verbose) notes_.report(describe_found_map(host_, map, table));
+    if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
     return finish(rewrite(table));
+  }
+
+  // --which-map: the map the run would load, on standard output, and why,
+  // in the words of -v; no output file is opened. A trace is read only to
+  // choose among several maps.
+  RunOutcome which_map(bool trace_named) {
+    SymbolTable table;
+    verbose_ = true;
+    trace_named_ = trace_named;
+    if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
+    return {0, map_path_ + "\n", false, {}};
   }
 
  private:
@@ -75,6 +93,8 @@ class Run {
   std::string trace_name() const {
     return trace_is_standard_input() ? "standard input" : "trace file " + quoted(command_.trace_path);
   }
+  // The trace as the lines about it name it.
+  std::string trace_label() const { return trace_is_standard_input() ? "standard input" : command_.trace_path; }
 
   std::optional<RunOutcome> open_output() {
     if (!output_is_named()) return std::nullopt;
@@ -84,17 +104,22 @@ class Run {
     return failure(CANNOT_OPEN_OUTPUT, {cannot("open", output_name(), error)});
   }
 
-  // A lone --help or --version names a trace file only when one of that name
-  // opens.
+  // A lone --help, --version or --which-map names a trace file only when
+  // one of that name opens.
   std::optional<RunOutcome> open_trace() {
     if (trace_is_standard_input()) {
       trace_ = host_.open_standard_input();
+      threads_ = 1;  // standard input is read on one thread, whatever it is
       return std::nullopt;
     }
     const int error = host_.open_file(trace_, command_.trace_path, host::Creation::MUST_EXIST, host::Access::READ_ONLY);
-    if (error == 0) return std::nullopt;
-    if (command_.request == Request::HELP) return RunOutcome{0, std::string(help_text()), false, {}};
-    if (command_.request == Request::VERSION) return RunOutcome{0, version_text(), false, {}};
+    if (error == 0) {
+      threads_ = pass_threads(host_, *trace_);
+      return std::nullopt;
+    }
+    if (command_.request == LoneRequest::HELP) return RunOutcome{0, std::string(help_text()), false, {}};
+    if (command_.request == LoneRequest::VERSION) return RunOutcome{0, version_text(), false, {}};
+    if (command_.request == LoneRequest::WHICH_MAP) return Run(host_, command_, notes_).which_map(false);
     return failure(CANNOT_OPEN_TRACE, {cannot("open", trace_name(), error)});
   }
 
@@ -109,14 +134,92 @@ class Run {
     return failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
   }
 
+  // The map: searched for, named with -m, or chosen among the candidates.
+  std::optional<RunOutcome> find_map(SymbolTable& table) {
+    if (command_.map_paths.empty()) return search_map(table);
+    const MapCandidates found = find_map_candidates(host_, command_.map_paths);
+    if (!found.usable()) return failure(CANNOT_LOAD_MAP, explain_map_paths(found));
+    if (found.candidates.size() == 1) return load_named_map(table, found.candidates.front());
+    return choose_among(table, found.candidates);
+  }
+
+  std::optional<RunOutcome> search_map(SymbolTable& table) {
+    const MapSearch map = load_map(table, host_, MAP_NAME);
+    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
+    if (verbose()) notes_.report(describe_found_map(host_, map, table));
+    map_path_ = map.host_path;
+    return std::nullopt;
+  }
+
+  std::optional<RunOutcome> load_named_map(SymbolTable& table, const MapCandidate& candidate) {
+    const CandidateLoad load = load_candidate(table, host_, candidate);
+    if (!load.loaded()) return failure(CANNOT_LOAD_MAP, {explain_candidate_failure(candidate, load)});
+    if (verbose()) notes_.report(describe_named_map(candidate, table));
+    map_path_ = candidate.host_path;
+    return std::nullopt;
+  }
+
+  // The trace is read for the evidence, then again by the pass: standard
+  // input and other streams are copied into a temporary file first.
+  std::optional<RunOutcome> choose_among(SymbolTable& table, const std::vector<MapCandidate>& candidates) {
+    if (!trace_named_) {
+      return usage_error("--which-map with " + std::to_string(candidates.size()) +
+                         " candidate maps needs the trace to choose by");
+    }
+    if (trace_ == nullptr) {
+      if (std::optional<RunOutcome> failed = open_trace()) return failed;
+    }
+    if (std::optional<RunOutcome> failed = make_trace_rereadable()) return failed;
+    PassOptions options;
+    options.threads = threads_;
+    ChosenMap chosen = choose_map(host_, candidates, *trace_, options);
+    if (chosen.read_failed) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), chosen.read_error));
+    }
+    if (!chosen.choice.chosen) return failure(CANNOT_LOAD_MAP, explain_no_candidate_loads(chosen.choice));
+    report_choice(chosen.choice);
+    if (!trace_->rewind()) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read again", trace_name(), trace_->last_error()));
+    }
+    table = std::move(chosen.table);
+    map_path_ = chosen.choice.candidates[*chosen.choice.chosen].candidate.host_path;
+    return std::nullopt;
+  }
+
+  std::optional<RunOutcome> make_trace_rereadable() {
+    if (!trace_is_standard_input() && trace_->is_regular_file()) return std::nullopt;
+    host::Spool spool = host::spool_to_temporary_file(host_, *trace_);
+    if (spool.failure == host::Spool::Failure::READ) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), spool.error));
+    }
+    if (spool.failure != host::Spool::Failure::NONE) {
+      const std::string copy =
+          "a temporary copy of the " + trace_name() + " in " + quoted(spool.directory) + ", needed to choose its map,";
+      const std::string_view action = spool.failure == host::Spool::Failure::MAKE ? "make" : "write";
+      return failure(CANNOT_LOAD_MAP, {cannot(action, copy, spool.error)});
+    }
+    trace_ = std::move(spool.file);
+    return std::nullopt;
+  }
+
+  void report_choice(const MapChoice& choice) {
+    const MapChoiceLines lines = describe_map_choice(choice, trace_label());
+    for (const std::string& line : lines.passed_over) notes_.report(line);
+    if (verbose()) {
+      for (const std::string& line : lines.figures) notes_.report(line);
+    }
+    notes_.report(lines.verdict);
+  }
+
+  bool verbose() const { return verbose_ || command_.verbose; }
+
   // The pass, from the truncation of the output file to its flush.
   RunOutcome rewrite(SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
     CalibrationReport report(notes_, command_.verbose);
     PassOptions options;
-    // Standard input is read on one thread, whatever it is.
-    options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
+    options.threads = threads_;
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
@@ -147,6 +250,11 @@ class Run {
   Diagnostics& notes_;
   std::unique_ptr<host::File> output_file_;
   std::unique_ptr<host::File> trace_;
+  unsigned threads_ = 1;
+  // --which-map: everything about the map is told, and the trace may be absent.
+  bool verbose_ = false;
+  bool trace_named_ = true;
+  std::string map_path_;  // the map loaded, as opened on this host
 };
 
 }  // namespace
@@ -154,6 +262,8 @@ class Run {
 RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host& host, Diagnostics& notes) {
   const CommandLine command = scan_command_line(arguments);
   if (command.show_usage) return {0, std::string(USAGE), false, {}};
+  if (command.usage_error) return usage_error(*command.usage_error);
+  if (command.which_map) return Run(host, command, notes).which_map(!command.trace_path.empty());
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and
   // the map are ready, so that a failed run loses nothing.
