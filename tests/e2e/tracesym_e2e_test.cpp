@@ -59,12 +59,16 @@ TEST_F(Tracesym, OutputOptionForms) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-o", "out", "t.trc"},
                                                     {"-oout", "t.trc"},
                                                     {"-O", "out", "t.trc"},
-                                                    {"-o", "first", "-o", "out", "t.trc"},
-                                                    {"word", "-x", "-", "-oout", "t.trc"}}) {
+                                                    {"-o", "first", "-o", "out", "t.trc"}}) {
     std::filesystem::remove(dir.path() / "out");
     expect_outcome(dir.run(arguments), 0, "");
     EXPECT_EQ(dir.read("out"), REWRITTEN);
   }
+  // What the scan ignores still counts for nothing, and is told.
+  expect_outcome(dir.run({"word", "-x", "-", "-oout", "t.trc"}), 0, "",
+                 "tracesym: ignored 'word', '-': only the last argument is the trace file (-d DIR rewrites several)\n"
+                 "tracesym: ignored option '-x' (see tracesym --help)\n");
+  EXPECT_EQ(dir.read("out"), REWRITTEN);
 }
 
 TEST_F(Tracesym, AnEmptyPathSendsTheOutputToStandardOutput) {

@@ -51,6 +51,9 @@ TEST_P(RunExplanation, SaysExactlyThis) {
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.explanation, c.explanation);
   EXPECT_EQ(notes.lines, c.notes);
+  if (c.status == 2) {
+    EXPECT_EQ(host.opened_paths(), std::vector<std::string>{}) << "a usage error opens nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +120,29 @@ INSTANTIATE_TEST_SUITE_P(
                         {"tracesym: map file '/SRV/BIN/KORVEL.MAP' (in the home directory; KORVEL_HOME is 'C:\\SRV', "
                          "from the environment): 4 publics",
                          "tracesym: line 4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
-                         "'_sdtcs+10'"}}),
+                         "'_sdtcs+10'"}},
+        ExplanationCase{"ignored_words_and_options_are_told",
+                        {"a.trc", "--output=res.txt", "b.trc", "-x", TRACE},
+                        map_and_trace,
+                        0,
+                        {},
+                        {"tracesym: ignored 'a.trc', 'b.trc': only the last argument is the trace file "
+                         "(-d DIR rewrites several)",
+                         "tracesym: ignored option '--output=res.txt' (see tracesym --help)",
+                         "tracesym: ignored option '-x' (see tracesym --help)"}},
+        ExplanationCase{"a_map_option_takes_the_last_argument",
+                        {"-m", TRACE},
+                        map_and_trace,
+                        4,
+                        {"tracesym: -m took the last argument, 't.trc', as a map; name the trace file after it"},
+                        {}},
+        ExplanationCase{"a_usage_error_opens_nothing",
+                        {"-o", "out", "-d", "dir", TRACE},
+                        map_and_trace,
+                        2,
+                        {"tracesym: -o cannot be used with -d: each trace is written to DIR under its name",
+                         "Try 'tracesym --help' for more information."},
+                        {}}),
     [](const ::testing::TestParamInfo<ExplanationCase>& run) { return std::string(run.param.label); });
 
 }  // namespace
