@@ -132,10 +132,29 @@ TEST_F(Tracesym, OutputAndTraceTheSameFileIsRefusedBeforeAnythingIsLost) {
   expect_outcome(dir.run({"-o", "link.trc", "t.trc"}), 8, NO_OUTPUT);
   EXPECT_EQ(dir.read("t.trc"), TRACE);
 
+  ProcessRequest truncating;
+  truncating.arguments = {"t.trc"};
+  truncating.standard_output_file = dir.path() / "link.trc";  // truncated by the redirection, as a shell does
+  EXPECT_EQ(dir.run_request(truncating).status, 8);
+
+  // With >> or 1<> the trace is still whole: the fixed message goes to
+  // standard error, not into it.
+  dir.write("t.trc", TRACE);
   ProcessRequest appending;
   appending.arguments = {"t.trc"};
-  appending.standard_output_file = dir.path() / "t.trc";  // truncated by the redirection, as a shell does
-  EXPECT_EQ(dir.run_request(appending).status, 8);
+  appending.standard_output_file = dir.path() / "t.trc";
+  appending.standard_output_appends = true;
+  const ProcessResult appended = dir.run_request(appending);
+  EXPECT_EQ(appended.status, 8);
+  EXPECT_EQ(testing_support::messages_on_standard_error(appended), NO_OUTPUT);
+  EXPECT_EQ(dir.read("t.trc"), TRACE);
+}
+
+TEST_F(Tracesym, TheNullDeviceIsNotTheTraceItself) {
+  ProcessRequest request;
+  request.arguments = {"-o", testing_support::NULL_DEVICE, "-"};
+  request.standard_input_file = testing_support::NULL_DEVICE;
+  expect_outcome(dir.run_request(request), 0, "");
 }
 
 TEST_F(Tracesym, AFullDiskIsReported) {

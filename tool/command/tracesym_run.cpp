@@ -109,15 +109,21 @@ class Run {
     return failure(CANNOT_OPEN_TRACE, {cannot("open", trace_name(), error)});
   }
 
-  // Standard input that is a terminal or a pipe is not a file the run could
-  // destroy, and a terminal is both standard input and standard output.
+  // Only regular files hold data that the run could destroy: a terminal is
+  // both standard input and standard output, and the null device may be
+  // both too. When the output that is the trace is standard output itself,
+  // the fixed message goes to standard error, so that nothing is written
+  // into the trace.
   std::optional<RunOutcome> refuse_same_file() {
-    if (trace_is_standard_input() && !trace_->is_regular_file()) return std::nullopt;
+    if (!trace_->is_regular_file() || !output().is_regular_file()) return std::nullopt;
     const std::optional<host::FileIdentity> identity = trace_->identity();
     if (!identity || identity != output().identity()) return std::nullopt;
     const std::string trace = trace_is_standard_input() ? "the trace file itself (standard input)"
                                                         : "the trace file " + quoted(command_.trace_path) + " itself";
-    return failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    RunOutcome refused =
+        failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    refused.to_standard_error = !output_is_named();
+    return refused;
   }
 
   // The pass, from the truncation of the output file to its flush.
