@@ -17,10 +17,10 @@ std::string hex4(std::uint16_t value) {
 std::string at_line(std::uint64_t line_number) { return "line " + std::to_string(line_number) + ": "; }
 
 std::string calibration_line(const SectionCalibration& calibration) {
-  const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted_text(calibration.frame);
+  const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted(calibration.frame);
   if (!calibration.base) return diagnostic(line + ": not calibrated, the map has no _sdtcs");
   return diagnostic(line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
-                    quoted_text(calibration.resolved));
+                    quoted(calibration.resolved));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void CalibrationReport::warn_about(const SectionCalibration& calibration) {
   ++doubtful_sections_;
   if (doubtful_sections_ > SECTION_WARNING_LIMIT) return;
   notes_.report(diagnostic("warning: " + at_line(calibration.line_number) + "the first frame " +
-                           quoted_text(calibration.frame) + " resolves to " + quoted_text(calibration.resolved) +
+                           quoted(calibration.frame) + " resolves to " + quoted(calibration.resolved) +
                            ", not into _sdtcs: the names of its section are likely wrong "
                            "(is the map from another build of the server?)"));
 }

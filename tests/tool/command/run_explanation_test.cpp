@@ -142,6 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         {"tracesym: -o cannot be used with -d: each trace is written to DIR under its name",
                          "Try 'tracesym --help' for more information."},
+                        {}},
+        ExplanationCase{"control_bytes_of_paths_and_configuration_texts_are_escaped",
+                        {"-o", "o\x1b[2J", "t\x1b.trc"},
+                        [](FakeHost& host) { host.set_environment({"KORVEL_HOME=C:\\S\x1bRV"}); },
+                        8,
+                        {"tracesym: cannot open trace file 't\\x1b.trc'" + because(ENOENT)},
+                        {}},
+        ExplanationCase{"an_escape_in_the_home_and_a_backslash_path_as_written",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file(TRACE, SMALL_TRACE);
+                          host.set_environment({"KORVEL_HOME=C:\\S\x1bRV"});
+                        },
+                        8,
+                        {"tracesym: cannot open map file 'KORVEL.MAP' in the current directory" + because(ENOENT),
+                         "tracesym: cannot open map file '/S\\x1bRV/BIN/KORVEL.MAP' in the home directory "
+                         "(KORVEL_HOME is 'C:\\S\\x1bRV', from the environment)" +
+                             because(ENOENT)},
                         {}}),
     [](const ::testing::TestParamInfo<ExplanationCase>& run) { return std::string(run.param.label); });
 
