@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "tests/support/collected_diagnostics.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/small_run.h"
-#include "tool/command/tracesym_run.h"
 
 namespace {
 
@@ -46,11 +45,10 @@ TEST_P(RunExplanation, SaysExactlyThis) {
   const ExplanationCase& c = GetParam();
   FakeHost host;
   c.scene(host);
-  testing_support::CollectedDiagnostics notes;
-  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host, notes);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.explanation, c.explanation);
-  EXPECT_EQ(notes.lines, c.notes);
+  const InProcessRun run = run_in_process(host, c.arguments);
+  EXPECT_EQ(run.outcome.status, c.status);
+  EXPECT_EQ(run.outcome.explanation, c.explanation);
+  EXPECT_EQ(run.notes, c.notes);
   if (c.status == 2) {
     EXPECT_EQ(host.opened_paths(), std::vector<std::string>{}) << "a usage error opens nothing";
   }
