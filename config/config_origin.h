@@ -9,6 +9,7 @@
 
 #include "config/config_entry.h"
 #include "config/config_status.h"
+#include "host/host.h"
 
 namespace config {
 
@@ -23,8 +24,10 @@ enum class SourceKind {
 struct LineOrigin {
   SourceKind source = SourceKind::OTHER;
   // ENVIRONMENT: the position of the string in the environment, from 0.
-  // CONFIG_FILE: the line number in its file, from 1; a line longer than the
-  // line buffer counts as the pieces the reader splits it into.
+  // CONFIG_FILE: the line number in its file, from 1, counting the pieces of
+  // at most MAX_LINE_LENGTH characters in which the reader takes a line (its
+  // line feed among them): a line of MAX_LINE_LENGTH characters or more
+  // counts as two or more.
   // DEFAULTS: the row of defaults_table(), from 0.
   std::size_t number = 0;
   std::string item;       // CONFIG_FILE: the item of CONFIG_FILES, exactly as written
@@ -41,13 +44,24 @@ enum class FileOutcome {
 };
 
 struct FileAttempt {
-  std::string item;       // as written in CONFIG_FILES
-  std::string dos_path;   // the last MS-DOS path tried; empty for TOO_LONG
+  std::string item;  // as written in CONFIG_FILES
+  // The MS-DOS path that tells what became of the item: the one read or
+  // found unreadable; for MISSING the try that says why it did not open
+  // (the item itself when something is there that does not open, else its
+  // CONFIG.KOR form when that fitted); empty for TOO_LONG.
+  std::string dos_path;
   std::string host_path;  // that path as this host tried it; empty for TOO_LONG
   FileOutcome outcome = FileOutcome::READ;
-  std::size_t lines_read = 0;  // UNREADABLE: the lines delivered before the read failed
-  int error = 0;               // MISSING: the host's error number of the last open, else 0
-  std::string reason;          // the host's text for error; empty when there is none
+  std::size_t lines_read = 0;                        // UNREADABLE: the lines delivered before the read failed
+  int error = 0;                                     // MISSING: the host's error number of that try, else 0
+  std::string reason;                                // the host's text for error; empty when there is none
+  host::Unopened unopened = host::Unopened::ABSENT;  // MISSING: what stands at dos_path
+  // MISSING: the item is a directory, and the try that tells is that of its
+  // CONFIG.KOR (or, when name_length is set, that name did not fit).
+  bool directory = false;
+  // TOO_LONG: the length of the item; MISSING of a directory: that of its
+  // CONFIG.KOR name, when that is what did not fit. Else 0.
+  std::size_t name_length = 0;
   // MISSING and TOO_LONG: whether MISSING_CONFIG_ERROR (or a failure of its
   // own lookup) made the item an error that ends the lookup.
   bool stops_lookup = false;
