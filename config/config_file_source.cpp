@@ -139,11 +139,16 @@ FileAttempt attempt_at(std::string_view item) {
 // Expands the list of files. The expansion's own lookups find no lines in
 // this source while the flag is set, so CONFIG_FILES and what it refers to
 // never come from a configuration file.
-bool make_list(ConfigFileSweep& sweep, ConfigStatus& status) {
+bool make_list(const SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
   std::uint16_t output_length = 0;
+  ExpansionObserver* const observer = context.observer != nullptr ? context.observer->list_expansion() : nullptr;
   {
     BusyFlag busy(lookup_state().config_files_busy);
-    config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length);
+    if (observer != nullptr) {
+      config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length, *observer);
+    } else {
+      config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length);
+    }
   }
   return output_length != 0 && status.code == 0;
 }
@@ -153,7 +158,7 @@ bool make_list(ConfigFileSweep& sweep, ConfigStatus& status) {
 // hold the expansion's error).
 std::optional<std::string_view> next_item(SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
   if (!sweep.list_made) {
-    if (!make_list(sweep, status)) return std::nullopt;
+    if (!make_list(context, sweep, status)) return std::nullopt;
     if (context.observer != nullptr) context.observer->file_list(text_of(sweep.list));
     sweep.list_made = true;
     sweep.item = sweep.scan = 0;
