@@ -19,6 +19,7 @@ struct CommandLine {
   // The last argument went to an -o just before it, leaving no trace file.
   bool output_took_trace = false;
   Request request = Request::NONE;
+  bool strict = false;  // --strict
 };
 
 // The names that stand for the standard streams: "-" as the trace file and
