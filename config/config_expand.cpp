@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config_entry.h"
+#include "config/config_limits.h"
 #include "config/config_lookup.h"
 #include "config/config_text.h"
 #include "config/lookup_state.h"
@@ -14,24 +15,21 @@ namespace config {
 
 namespace {
 
-constexpr std::size_t TEXT_SIZE = 256;  // 255 characters and the terminator
-constexpr int MAX_PASSES = 20;
-
-// A text of at most TEXT_SIZE - 1 characters.
+// A text of at most MAX_EXPANSION_LENGTH characters.
 class Text {
  public:
   std::string_view view() const { return std::string_view(characters_.data(), length_); }
 
   // False, with the text unchanged, when the piece would not fit.
   bool append(std::string_view piece) {
-    if (piece.size() > TEXT_SIZE - 1 - length_) return false;
+    if (piece.size() > MAX_EXPANSION_LENGTH - length_) return false;
     std::copy(piece.begin(), piece.end(), characters_.begin() + static_cast<std::ptrdiff_t>(length_));
     length_ += piece.size();
     return true;
   }
 
  private:
-  std::array<char, TEXT_SIZE> characters_{};
+  std::array<char, EXPANSION_TEXT_SIZE> characters_{};
   std::size_t length_ = 0;
 };
 
@@ -84,7 +82,7 @@ void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_le
     return fail(status, output_length, EXPANSION_OVERFLOW);
   }
   for (int pass = 1;; ++pass) {
-    if (pass > MAX_PASSES) return fail(status, output_length, TOO_MANY_PASSES);
+    if (pass > MAX_EXPANSION_PASSES) return fail(status, output_length, TOO_MANY_PASSES);
     Text next;
     const PassResult result = run_pass(status, current.view(), next, replaced);
     if (result == PassResult::TOO_LONG) return fail(status, output_length, EXPANSION_OVERFLOW);

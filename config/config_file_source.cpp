@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/config_expand.h"
+#include "config/config_limits.h"
 #include "config/config_lookup.h"
 #include "config/config_source.h"
 #include "config/config_text.h"
@@ -17,11 +18,9 @@ namespace {
 
 constexpr char LIST_TEXT[] = "%CONFIG_FILES%";
 constexpr std::uint16_t LIST_TEXT_LENGTH = sizeof LIST_TEXT;  // its characters and the terminator
-constexpr std::size_t FILE_LIST_SIZE = 256;                   // the expanded list, terminator included
 constexpr char ITEM_SEPARATOR = ';';
 constexpr std::string_view DIRECTORY_FILE = "\\CONFIG.KOR";
 constexpr std::string_view MISSING_CONFIG_ERROR = "MISSING_CONFIG_ERROR";
-constexpr std::size_t PATH_SIZE = 144;  // the longest name that opens has 143 characters
 constexpr std::size_t READ_BUFFER_SIZE = 4096;
 
 }  // namespace

@@ -8,14 +8,11 @@
 #include <memory>
 
 #include "config/config_entry.h"
+#include "config/config_limits.h"
 #include "config/config_origin.h"
 #include "config/config_status.h"
 
 namespace config {
-
-// Capacity of the line buffer that the lookup engine passes, terminator
-// included.
-inline constexpr std::uint16_t LINE_SIZE = 331;
 
 struct ConfigFileSweep;  // the configuration-file source's state, kept with the source
 struct ConfigFileSweepDeleter {

@@ -388,7 +388,7 @@ TEST_F(Warnings, ManyDoubtfulSectionsGiveAFewLinesAndTheTotal) {
 TEST_F(Warnings, ControlBytesOfAFrameAreShownEscaped) {
   const ProcessResult result = run_on(sections({"#0\x1b[2J 000F:002A \x1b]0;x\a"}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.standard_error.find("the first frame '#0\\x1B[2J 000F:002A \\x1B]0;x\\x07'"), std::string::npos)
+  EXPECT_NE(result.standard_error.find("the first frame '#0\\x1b[2J 000F:002A \\x1b]0;x\\x07'"), std::string::npos)
       << result.standard_error;
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "host/printable.h"
+
 namespace tool {
 
 namespace {
@@ -18,7 +20,7 @@ std::string hex4(std::uint16_t value) {
 }  // namespace
 
 std::string trace_label(std::string_view trace_path) {
-  return trace_path == STANDARD_INPUT_PATH ? "standard input" : std::string(trace_path);
+  return trace_path == STANDARD_INPUT_PATH ? "standard input" : host::printable(trace_path);
 }
 
 // "tracesym: FILE:LINE: "
@@ -32,9 +34,9 @@ std::string CalibrationReport::in_trace() const { return diagnostic(trace_name_ 
 void CalibrationReport::section(const SectionCalibration& calibration) {
   if (verbose_) {
     const std::string line =
-        at_line(calibration.line_number) + "section's first frame " + quoted_text(calibration.frame);
+        at_line(calibration.line_number) + "section's first frame " + quoted(calibration.frame);
     notes_.report(calibration.base ? line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
-                                         quoted_text(calibration.resolved)
+                                         quoted(calibration.resolved)
                                    : line + ": not calibrated, the map has no _sdtcs");
   }
   if (!calibration.base) {
@@ -56,8 +58,8 @@ void CalibrationReport::warn_about(const SectionCalibration& calibration) {
   names_doubtful_ = true;
   ++doubtful_sections_;
   if (doubtful_sections_ > SECTION_WARNING_LIMIT) return;
-  notes_.report(at_line(calibration.line_number) + "warning: the first frame " + quoted_text(calibration.frame) +
-                " resolves to " + quoted_text(calibration.resolved) +
+  notes_.report(at_line(calibration.line_number) + "warning: the first frame " + quoted(calibration.frame) +
+                " resolves to " + quoted(calibration.resolved) +
                 ", not into _sdtcs: the names of its section are likely wrong "
                 "(is the map from another build of the server?)");
 }
@@ -77,7 +79,7 @@ void CalibrationReport::trace_read(const SectionFindings& sections) {
   std::string line = in_trace() + "warning: no 'Call Stack Trace' section: is this a trace file?";
   if (sections.other_case) {
     line += " (line " + std::to_string(sections.other_case->line_number) + " has " +
-            quoted_text(sections.other_case->text) + ", which differs in case)";
+            quoted(sections.other_case->text) + ", which differs in case)";
   }
   notes_.report(line);
 }

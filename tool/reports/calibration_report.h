@@ -48,8 +48,9 @@ class CalibrationReport {
   std::uint64_t doubtful_sections_ = 0;
 };
 
-// The trace as the lines of standard error name it: its path as given, or
-// "standard input" for "-".
+// The trace as the lines of standard error name it: its path as given
+// (host::printable, without quotes, as FILE:LINE is written), or "standard
+// input" for "-".
 std::string trace_label(std::string_view trace_path);
 
 }  // namespace tool
