@@ -385,6 +385,40 @@ TEST_F(Warnings, ManyDoubtfulSectionsGiveAFewLinesAndTheTotal) {
   EXPECT_EQ(result.standard_error, expected);
 }
 
+// --strict changes the status alone: the output and the warnings stay.
+TEST_F(Warnings, StrictEndsWithStatusOneAfterAnyWarningAboutTheNames) {
+  struct Case {
+    const char* label;
+    std::string map;
+    std::string trace;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"names to trust", SMALL_MAP, TRACE, 0},
+      {"a map without the anchor", MAP_WITHOUT_ANCHOR, TRACE, 1},
+      {"a first frame outside the anchor", SMALL_MAP, sections({"#0 000F:002A B"}), 1},
+      {"one doubtful section of two", SMALL_MAP, sections({"#0 002F:0130 A", "#0 000F:002A B"}), 1},
+      {"no section at all", SMALL_MAP, "free text\n", 1},
+      {"an empty file", SMALL_MAP, "", 1},
+  };
+  for (const Case& c : cases) {
+    dir.write("KORVEL.MAP", c.map);
+    const ProcessResult plain = run_on(c.trace);
+    const ProcessResult strict = run_on(c.trace, {"--strict"});
+    EXPECT_EQ(plain.status, 0) << c.label;
+    EXPECT_EQ(strict.status, c.status) << c.label;
+    EXPECT_EQ(strict.standard_output, plain.standard_output) << c.label;
+    EXPECT_EQ(strict.standard_error, plain.standard_error) << c.label;
+    EXPECT_EQ(plain.standard_error.empty(), c.status == 0) << c.label;
+  }
+  // A failure keeps its own status.
+  EXPECT_EQ(dir.run({"--strict", "missing.trc"}).status, 8);
+  dir.write("e.trc", "");
+  const ProcessResult to_file = dir.run({"--strict", "-o", "out", "e.trc"});
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out")) << "the output is written";
+}
+
 TEST_F(Warnings, ControlBytesOfAFrameAreShownEscaped) {
   const ProcessResult result = run_on(sections({"#0\x1b[2J 000F:002A \x1b]0;x\a"}));
   EXPECT_EQ(result.status, 0);

@@ -33,8 +33,7 @@ std::string CalibrationReport::in_trace() const { return diagnostic(trace_name_ 
 
 void CalibrationReport::section(const SectionCalibration& calibration) {
   if (verbose_) {
-    const std::string line =
-        at_line(calibration.line_number) + "section's first frame " + quoted(calibration.frame);
+    const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted(calibration.frame);
     notes_.report(calibration.base ? line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
                                          quoted(calibration.resolved)
                                    : line + ": not calibrated, the map has no _sdtcs");
@@ -78,8 +77,8 @@ void CalibrationReport::trace_read(const SectionFindings& sections) {
   names_doubtful_ = true;
   std::string line = in_trace() + "warning: no 'Call Stack Trace' section: is this a trace file?";
   if (sections.other_case) {
-    line += " (line " + std::to_string(sections.other_case->line_number) + " has " +
-            quoted(sections.other_case->text) + ", which differs in case)";
+    line += " (line " + std::to_string(sections.other_case->line_number) + " has " + quoted(sections.other_case->text) +
+            ", which differs in case)";
   }
   notes_.report(line);
 }
