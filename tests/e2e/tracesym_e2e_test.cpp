@@ -154,7 +154,7 @@ TEST_F(Tracesym, TheNullDeviceIsNotTheTraceItself) {
   ProcessRequest request;
   request.arguments = {"-o", testing_support::NULL_DEVICE, "-"};
   request.standard_input_file = testing_support::NULL_DEVICE;
-  expect_outcome(dir.run_request(request), 0, "");
+  expect_outcome(dir.run_request(request), 0, "", testing_support::no_section_warning("standard input"));
 }
 
 TEST_F(Tracesym, AFullDiskIsReported) {

@@ -130,19 +130,23 @@ class Run {
   RunOutcome rewrite(SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, command_.verbose);
+    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
     PassOptions options;
     // Standard input is read on one thread, whatever it is.
     options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
+    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
     report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();
     if (outcome.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
     }
+    // --strict: the output stands, but a script learns that its names are
+    // in doubt.
+    if (command_.strict && report.names_doubtful()) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 

@@ -117,8 +117,41 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {"tracesym: map file '/SRV/BIN/KORVEL.MAP' (in the home directory; KORVEL_HOME is 'C:\\SRV', "
                          "from the environment): 4 publics",
-                         "tracesym: line 4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
+                         "tracesym: t.trc:4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
                          "'_sdtcs+10'"}},
+        ExplanationCase{"a_file_without_sections",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.add_file(TRACE, "just\ntext\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: t.trc: warning: no 'Call Stack Trace' section: is this a trace file?"}},
+        ExplanationCase{"a_header_in_another_case",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.add_file(TRACE, "dump\r\nCALL STACK TRACE\r\n#0 002F:0130 A\r\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: t.trc: warning: no 'Call Stack Trace' section: is this a trace file? (line 2 has "
+                         "'CALL STACK TRACE', which differs in case)"}},
+        ExplanationCase{"standard_input_by_name",
+                        {"-v", "-"},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.set_standard_input("Call Stack Trace\nFrame\n#0 000F:002A B\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics",
+                         "tracesym: standard input:3: section's first frame '#0 000F:002A B': selector base FFE7, "
+                         "resolves to 'NEXT+ffea'",
+                         "tracesym: standard input:3: warning: the first frame '#0 000F:002A B' resolves to "
+                         "'NEXT+ffea', not into _sdtcs: the names of its section are likely wrong (is the map from "
+                         "another build of the server?)"}},
         ExplanationCase{"ignored_words_and_options_are_told",
                         {"a.trc", "--output=res.txt", "b.trc", "-x", TRACE},
                         map_and_trace,
