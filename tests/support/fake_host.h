@@ -44,6 +44,7 @@ class FakeHost final : public host::Host {
     bool unwritable = false;
     int open_error = 0;
     int close_error = 0;
+    bool special = false;      // not a regular file
     std::uint64_t number = 0;  // its identity on the fake volume
   };
 
@@ -64,6 +65,10 @@ class FakeHost final : public host::Host {
     listing_errors_[path] = error;
     add_directory(std::move(path));
   }
+  // A name that is there but is no regular file (a FIFO, a device): it
+  // opens through open_dos_path as an empty file, and not as a
+  // configuration file.
+  void add_special_file(std::string path) { store(std::move(path)).special = true; }
   // A file that exists but does not open, with the host's error number.
   void add_unopenable_file(std::string path, int error) { store(std::move(path)).open_error = error; }
   // Writes to the file fail; so does its close, with the error given.
@@ -98,6 +103,7 @@ class FakeHost final : public host::Host {
   host::DirectoryListing list_regular_files(std::string_view directory) override;
   std::string path_in_directory(std::string_view directory, std::string_view name) override;
   host::TemporaryFile make_temporary_file() override;
+  host::DosPathOpen open_configuration_file(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }
   MemoryFile& standard_output_file() { return standard_output_; }
   std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(standard_input_); }

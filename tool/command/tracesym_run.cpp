@@ -7,6 +7,7 @@
 #include "tool/command/choose_map.h"
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
+#include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/threaded_pass.h"
 #include "tool/pass/trace_rewriter.h"
@@ -29,11 +30,8 @@ constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memor
 constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n";
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
 constexpr std::string_view MAP_NAME = "KORVEL.MAP";
-constexpr std::string_view TRY_HELP = "Try 'tracesym --help'";
 
-constexpr int STATUS_USAGE = 2;
-constexpr int STATUS_NO_TRACE_FILE = 4;
-constexpr int STATUS_FAILED = 8;
+constexpr std::string_view TRY_HELP = "Try 'tracesym --help' for more information.";
 
 RunOutcome failure(std::string_view message, std::vector<std::string> explanation) {
   return {STATUS_FAILED, std::string(message), false, std::move(explanation)};
@@ -42,14 +40,25 @@ RunOutcome failure_on_standard_error(std::string_view message, std::string expla
   return {STATUS_FAILED, std::string(message), true, {std::move(explanation)}};
 }
 RunOutcome usage_error(std::string_view reason) {
-  return {STATUS_USAGE, "", false, {diagnostic(reason), std::string(TRY_HELP)}};
+  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
+}
+
+// What the option that took the last argument made of it.
+std::string taken_as(const CommandLine& command) {
+  const std::string_view option = command.took_trace;
+  const char letter = option.size() >= 2 ? option[1] : '\0';
+  if (option == "--map" || letter == 'm' || letter == 'M') return quoted(command.map_paths.back()) + ", as a map";
+  if (option == "--output-dir" || letter == 'd' || letter == 'D') {
+    return quoted(*command.output_dir) + ", as the output directory";
+  }
+  return quoted(command.output_path) + ", as the output file";
 }
 
 RunOutcome no_trace_file(const CommandLine& command) {
   RunOutcome outcome{STATUS_NO_TRACE_FILE, std::string(NO_TRACE_FILE), false, {}};
   if (command.output_took_trace) {
-    outcome.explanation.push_back(diagnostic("-o took the last argument, " + quoted(command.output_path) +
-                                             ", as the output file; name the trace file after it"));
+    outcome.explanation.push_back(diagnostic(command.took_trace + " took the last argument, " + taken_as(command) +
+                                             "; name the trace file after it"));
   } else {
     outcome.explanation.push_back(diagnostic("the last argument, the trace file's name, is empty"));
   }
@@ -77,10 +86,10 @@ class Run {
   // choose among several maps.
   RunOutcome which_map(bool trace_named) {
     SymbolTable table;
-    verbose_ = true;
+    telling_map_ = true;
     trace_named_ = trace_named;
     if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
-    return {0, map_path_ + "\n", false, {}};
+    return {STATUS_SUCCESS, map_path_ + "\n", false, {}};
   }
 
  private:
@@ -93,8 +102,6 @@ class Run {
   std::string trace_name() const {
     return trace_is_standard_input() ? "standard input" : "trace file " + quoted(command_.trace_path);
   }
-  // The trace as the lines about it name it.
-  std::string trace_label() const { return trace_is_standard_input() ? "standard input" : command_.trace_path; }
 
   std::optional<RunOutcome> open_output() {
     if (!output_is_named()) return std::nullopt;
@@ -123,15 +130,21 @@ class Run {
     return failure(CANNOT_OPEN_TRACE, {cannot("open", trace_name(), error)});
   }
 
-  // Standard input that is a terminal or a pipe is not a file the run could
-  // destroy, and a terminal is both standard input and standard output.
+  // Only regular files hold data that the run could destroy: a terminal is
+  // both standard input and standard output, and the null device may be
+  // both too. When the output that is the trace is standard output itself,
+  // the fixed message goes to standard error, so that nothing is written
+  // into the trace.
   std::optional<RunOutcome> refuse_same_file() {
-    if (trace_is_standard_input() && !trace_->is_regular_file()) return std::nullopt;
+    if (!trace_->is_regular_file() || !output().is_regular_file()) return std::nullopt;
     const std::optional<host::FileIdentity> identity = trace_->identity();
     if (!identity || identity != output().identity()) return std::nullopt;
     const std::string trace = trace_is_standard_input() ? "the trace file itself (standard input)"
                                                         : "the trace file " + quoted(command_.trace_path) + " itself";
-    return failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    RunOutcome refused =
+        failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    refused.to_standard_error = !output_is_named();
+    return refused;
   }
 
   // The map: searched for, named with -m, or chosen among the candidates.
@@ -145,8 +158,8 @@ class Run {
 
   std::optional<RunOutcome> search_map(SymbolTable& table) {
     const MapSearch map = load_map(table, host_, MAP_NAME);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
-    if (verbose()) notes_.report(describe_found_map(host_, map, table));
+    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
+    if (tells_map()) notes_.report(describe_found_map(map, table));
     map_path_ = map.host_path;
     return std::nullopt;
   }
@@ -154,13 +167,12 @@ class Run {
   std::optional<RunOutcome> load_named_map(SymbolTable& table, const MapCandidate& candidate) {
     const CandidateLoad load = load_candidate(table, host_, candidate);
     if (!load.loaded()) return failure(CANNOT_LOAD_MAP, {explain_candidate_failure(candidate, load)});
-    if (verbose()) notes_.report(describe_named_map(candidate, table));
+    if (tells_map()) notes_.report(describe_named_map(candidate, table));
     map_path_ = candidate.host_path;
     return std::nullopt;
   }
 
-  // The trace is read for the evidence, then again by the pass: standard
-  // input and other streams are copied into a temporary file first.
+  // The trace is read for the evidence, then again by the pass.
   std::optional<RunOutcome> choose_among(SymbolTable& table, const std::vector<MapCandidate>& candidates) {
     if (!trace_named_) {
       return usage_error("--which-map with " + std::to_string(candidates.size()) +
@@ -186,6 +198,8 @@ class Run {
     return std::nullopt;
   }
 
+  // Standard input and other streams are read once: they are copied into a
+  // temporary file, which the choice and the pass read in turn.
   std::optional<RunOutcome> make_trace_rereadable() {
     if (!trace_is_standard_input() && trace_->is_regular_file()) return std::nullopt;
     host::Spool spool = host::spool_to_temporary_file(host_, *trace_);
@@ -203,32 +217,38 @@ class Run {
   }
 
   void report_choice(const MapChoice& choice) {
-    const MapChoiceLines lines = describe_map_choice(choice, trace_label());
+    const MapChoiceLines lines = describe_map_choice(choice, trace_label(command_.trace_path));
     for (const std::string& line : lines.passed_over) notes_.report(line);
-    if (verbose()) {
+    if (tells_map()) {
       for (const std::string& line : lines.figures) notes_.report(line);
     }
     notes_.report(lines.verdict);
+    choice_doubtful_ = choice.doubtful();
   }
 
-  bool verbose() const { return verbose_ || command_.verbose; }
+  // Whether the map found is described: with -v, and always for --which-map.
+  bool tells_map() const { return telling_map_ || command_.verbose; }
 
   // The pass, from the truncation of the output file to its flush.
   RunOutcome rewrite(SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, command_.verbose);
+    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
     PassOptions options;
     options.threads = threads_;
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
+    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
     report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();
     if (outcome.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
     }
+    // --strict: the output stands, but a script learns that its names are
+    // in doubt.
+    if (command_.strict && (report.names_doubtful() || choice_doubtful_)) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 
@@ -251,18 +271,36 @@ class Run {
   std::unique_ptr<host::File> output_file_;
   std::unique_ptr<host::File> trace_;
   unsigned threads_ = 1;
-  // --which-map: everything about the map is told, and the trace may be absent.
-  bool verbose_ = false;
+  // Whether the choice of the map was a tie or without evidence, which
+  // counts for --strict like a warning of the pass.
+  bool choice_doubtful_ = false;
+  // --which-map: the map is always described, and the trace may be absent.
+  bool telling_map_ = false;
   bool trace_named_ = true;
   std::string map_path_;  // the map loaded, as opened on this host
 };
+
+// What the scan passed over is told, so that a user who meant it to count
+// learns that it did not.
+void tell_ignored(const CommandLine& command, Diagnostics& notes) {
+  if (!command.ignored_words.empty()) {
+    std::string words;
+    for (const std::string& word : command.ignored_words) words += (words.empty() ? "" : ", ") + quoted(word);
+    notes.report(
+        diagnostic("ignored " + words + ": only the last argument is the trace file (-d DIR rewrites several)"));
+  }
+  for (const std::string& option : command.ignored_options) {
+    notes.report(diagnostic("ignored option " + quoted(option) + " (see tracesym --help)"));
+  }
+}
 
 }  // namespace
 
 RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host& host, Diagnostics& notes) {
   const CommandLine command = scan_command_line(arguments);
-  if (command.show_usage) return {0, std::string(USAGE), false, {}};
+  if (command.show_usage) return {STATUS_SUCCESS, std::string(USAGE), false, {}};
   if (command.usage_error) return usage_error(*command.usage_error);
+  tell_ignored(command, notes);
   if (command.which_map) return Run(host, command, notes).which_map(!command.trace_path.empty());
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and

@@ -88,6 +88,8 @@ class TraceRewriter {
   std::uint64_t line_feeds() const { return line_feeds_; }
   // The sections calibrated so far.
   std::uint64_t calibrations() const { return calibrations_; }
+  // What the pass found of the sections so far.
+  const SectionFindings& findings() const { return findings_; }
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
 
  private:
@@ -96,6 +98,8 @@ class TraceRewriter {
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  void look_for_other_case(std::string_view lines);
+  void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
   static std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
                                        char* out);
@@ -106,6 +110,7 @@ class TraceRewriter {
   std::optional<std::size_t> anchor_;
   std::uint64_t line_feeds_ = 0;
   std::uint64_t calibrations_ = 0;
+  SectionFindings findings_;
   CalibrationObserver observer_;
 };
 
@@ -126,6 +131,7 @@ struct RewriteOutcome {
   bool read_failed = false;
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
+  SectionFindings sections;
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
