@@ -38,7 +38,7 @@ Spool spool_to_temporary_file(Host& host, File& source) {
     return spool;
   }
   spool.failure = copy(source, *spool.file, spool.error);
-  if (spool.failure != Spool::Failure::NONE) spool.file.reset();
+  if (spool.failure != Spool::Failure::NONE) close_file(spool.file);
   return spool;
 }
 

@@ -125,13 +125,24 @@ host::DosPathOpen FakeHost::open_dos_path(std::string_view dos_path) {
   return result;
 }
 
+namespace {
+
+// A directory's path may end in a slash, as on POSIX.
+std::string_view without_final_slash(std::string_view path) {
+  if (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
 host::PathStatus FakeHost::path_status(std::string_view path) {
-  if (directories_.contains(path)) return {host::PathKind::DIRECTORY, 0};
+  if (directories_.contains(without_final_slash(path))) return {host::PathKind::DIRECTORY, 0};
   if (files_.contains(path)) return {host::PathKind::FILE, 0};
   return {host::PathKind::NOTHING, ENOENT};
 }
 
 host::DirectoryListing FakeHost::list_regular_files(std::string_view directory) {
+  directory = without_final_slash(directory);
   if (const auto error = listing_errors_.find(directory); error != listing_errors_.end()) return {error->second, {}};
   if (!directories_.contains(directory)) return {files_.contains(directory) ? ENOTDIR : ENOENT, {}};
   const std::string prefix = path_in_directory(directory, "");

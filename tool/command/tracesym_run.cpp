@@ -89,6 +89,7 @@ class Run {
     telling_map_ = true;
     trace_named_ = trace_named;
     if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
+    host::close_file(trace_);
     return {STATUS_SUCCESS, map_path_ + "\n", false, {}};
   }
 
@@ -208,7 +209,7 @@ class Run {
     }
     if (spool.failure != host::Spool::Failure::NONE) {
       const std::string copy =
-          "a temporary copy of the " + trace_name() + " in " + quoted(spool.directory) + ", needed to choose its map,";
+          "a temporary file in " + quoted(spool.directory) + " to hold " + trace_name() + " while its map is chosen";
       const std::string_view action = spool.failure == host::Spool::Failure::MAKE ? "make" : "write";
       return failure(CANNOT_LOAD_MAP, {cannot(action, copy, spool.error)});
     }
