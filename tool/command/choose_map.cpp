@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/borrowed_file.h"
+#include "tool/pass/pass_state.h"
 #include "tool/pass/section_evidence.h"
 
 namespace tool {
@@ -57,7 +58,7 @@ ChosenMap choose_map(host::Host& host, std::span<const MapCandidate> candidates,
     CandidateEvidence evidence{candidates[i], loads[i]};
     if (evidence.load.loaded()) {
       evidence.publics = publics_in(tables[i]);
-      evidence.has_anchor = calibration_anchor(tables[i]).has_value();
+      evidence.has_anchor = tables[i].find_entry(CALIBRATION_ANCHOR).has_value();
       loaded.push_back(&tables[i]);
     }
     chosen.choice.candidates.push_back(std::move(evidence));

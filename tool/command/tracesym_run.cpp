@@ -231,7 +231,7 @@ class Run {
   bool tells_map() const { return telling_map_ || command_.verbose; }
 
   // The pass, from the truncation of the output file to its flush.
-  RunOutcome rewrite(SymbolTable& table) {
+  RunOutcome rewrite(const SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
     CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
