@@ -184,11 +184,11 @@ TEST_F(KorvelConfigRun, EachErrorTheCommandCanShow) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{long_argument}, "NAME_TOO_LONG (9241/1003): the name " + shown + " has more than 25 characters"},
       {{"REMOTE"},
-       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has more than 330 "
-       "characters"},
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has 407 characters, more "
+       "than 330"},
       {{"--all", "LOCAL"},
        "VALUE_TOO_LONG (9241/1005): the value of LOCAL at " + host_form("conf/LONG.KOR") +
-           ":1 has more than 255 characters"},
+           ":1 has 300 characters, more than 255"},
       {{"--expand", "%LOOP%"},
        "TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held a reference after 20 passes "
        "(a circular or too deeply nested reference)"},

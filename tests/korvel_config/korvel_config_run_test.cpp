@@ -226,11 +226,11 @@ TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
       {{std::string(26, 'N')},
        "NAME_TOO_LONG (9241/1003): the name '" + std::string(26, 'N') + "' has more than 25 characters"},
       {{"REMOTE"},
-       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has more than 330 "
-       "characters"},
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has 407 characters, more "
+       "than 330"},
       {{"--origin", "LOC"},
        "VALUE_TOO_LONG (9241/1005): the value of LOCAL at " + FakeHost::host_path_of("C:\\KORVEL6\\CONFIG.KOR") +
-           ":1 has more than 255 characters"},
+           ":1 has 300 characters, more than 255"},
       {{"--expand", "%LOOP%"},
        "TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held a reference after 20 passes "
        "(a circular or too deeply nested reference)"},
@@ -255,8 +255,9 @@ TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
 TEST_F(KorvelConfig, AListThatCannotBeMadeIsNamed) {
   host_.set_environment({"CONFIG_FILES=%LOOP%", "LOOP=%LOOP%"});
   const std::string error =
-      "TOO_MANY_PASSES (9202/1000): the list of configuration files, CONFIG_FILES, still held a reference after 20 "
-      "passes (a circular or too deeply nested reference)";
+      "TOO_MANY_PASSES (9202/1000): CONFIG_FILES, set in the environment to %LOOP%, refers to LOOP, set in the "
+      "environment to %LOOP%, which refers to itself: the list of configuration files still held a reference after 20 "
+      "passes";
   expect({"LOCAL"}, {3, "", "korvel-config: " + error + "\n"});
   expect({"--files"}, {3, "error\tMISSING_CONFIG_ERROR: " + error + "\n", "korvel-config: " + error + "\n"});
 }
