@@ -29,15 +29,6 @@ std::string more_than(std::size_t length, std::size_t limit) {
   return std::to_string(length) + " characters, more than " + std::to_string(limit);
 }
 
-// A ":" that is not a drive letter's: the sign of a list written with the
-// separator of other systems.
-bool holds_stray_colon(std::string_view item) {
-  for (std::size_t at = item.find(':'); at != item.npos; at = item.find(':', at + 1)) {
-    if (at != 1 || !host::is_ascii_letter(item[0])) return true;
-  }
-  return false;
-}
-
 // The words of an entry before its "=": its qualifiers and its full name.
 std::string words_of(const config::ConfigEntry& entry) {
   std::string words;
@@ -200,17 +191,6 @@ std::string shown_item(std::string_view item) {
   return plain ? std::string(item) : quoted_argument(item);
 }
 
-std::string unopened_sentence(const config::FileAttempt& attempt) {
-  if (attempt.outcome == config::FileOutcome::TOO_LONG) {
-    return "has " + more_than(attempt.name_length, config::MAX_PATH_LENGTH) +
-           ", the longest name of a configuration file";
-  }
-  if (attempt.directory) return "is " + unopened_reason(attempt);
-  if (attempt.unopened == host::Unopened::REFUSED) return "could not be opened: " + attempt.reason;
-  if (holds_stray_colon(attempt.item)) return "was not found (CONFIG_FILES separates its items with ';', not ':')";
-  return "was not found";
-}
-
 std::string describe_failure(const SearchFacts& facts, const Request& request) {
   const config::ConfigStatus& status = facts.status;
   if (facts.list_expansion != nullptr && facts.list_expansion->failure() != config::ExpansionFailure::NONE) {
@@ -224,8 +204,8 @@ std::string describe_failure(const SearchFacts& facts, const Request& request) {
   switch (status.detail) {
     case config::CONFIG_FILE_MISSING:
       if (stopping == nullptr) break;
-      return with_heading(
-          status, shown_item(stopping->item) + " " + unopened_sentence(*stopping) + "; " + missing_advice(*stopping));
+      return with_heading(status, shown_item(stopping->item) + " " + config::describe_unopened_item(*stopping) + "; " +
+                                      missing_advice(*stopping));
     case config::NAME_TOO_LONG:
       return config::describe_config_error(status, "the name " + quoted_argument(request.name));
     case config::ENVIRONMENT_LINE_TOO_LONG:

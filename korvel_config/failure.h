@@ -19,11 +19,6 @@ std::string describe_failure(const SearchFacts& facts, const Request& request);
 std::string describe_expansion_failure(const config::ConfigStatus& status, const config::ExpansionRecorder& expansion,
                                        const Request& request);
 
-// What became of an item of CONFIG_FILES that did not open, as a sentence
-// about it: "was not found", "could not be opened: Permission denied", "is
-// a directory without CONFIG.KOR", "has 151 characters, more than ...".
-std::string unopened_sentence(const config::FileAttempt& attempt);
-
 // An item as written; in quotes when blanks around it or its length would
 // not show plainly.
 std::string shown_item(std::string_view item);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/config_error_text.h"
 #include "config/config_limits.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
@@ -71,23 +72,6 @@ std::string origin_record(const config::LineOrigin& origin, const config::Config
   return origin_field(origin) + "\t" + entry_record(entry, shown);
 }
 
-std::string unopened_reason(const config::FileAttempt& attempt) {
-  if (!attempt.directory) return attempt.reason;
-  if (attempt.name_length != 0) {
-    return "a directory whose CONFIG.KOR would be a name of " + std::to_string(attempt.name_length) +
-           " characters, more than " + std::to_string(config::MAX_PATH_LENGTH);
-  }
-  switch (attempt.unopened) {
-    case host::Unopened::ABSENT:
-      return "a directory without CONFIG.KOR";
-    case host::Unopened::DIRECTORY:
-      return "a directory whose CONFIG.KOR is itself a directory";
-    case host::Unopened::REFUSED:
-      break;
-  }
-  return "a directory whose CONFIG.KOR does not open: " + attempt.reason;
-}
-
 namespace {
 
 std::string attempt_outcome(const config::FileAttempt& attempt) {
@@ -98,7 +82,7 @@ std::string attempt_outcome(const config::FileAttempt& attempt) {
     case config::FileOutcome::UNREADABLE:
       return attempt.reason.empty() ? "unreadable" : "unreadable: " + attempt.reason;
     case config::FileOutcome::MISSING:
-      return "missing: " + unopened_reason(attempt) + verdict;
+      return "missing: " + config::unopened_item_reason(attempt) + verdict;
     case config::FileOutcome::TOO_LONG:
       return "too long" + verdict;
   }

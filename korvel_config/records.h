@@ -38,10 +38,6 @@ std::string origin_record(const config::LineOrigin& origin, const config::Config
 // A configuration file tried: the item as written, the path tried on this
 // host, what became of it ("read", "missing: REASON; skipped", ...).
 std::string attempt_record(const config::FileAttempt& attempt);
-// Why an item of CONFIG_FILES that did not open was not used, as the
-// records say it: the system's reason, or what is there ("a directory
-// without CONFIG.KOR").
-std::string unopened_reason(const config::FileAttempt& attempt);
 // A variable of the table that nothing sets.
 std::string unset_record(std::string_view name);
 // A variable whose lookup failed, with the description of the error.
