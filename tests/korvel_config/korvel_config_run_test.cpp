@@ -118,6 +118,15 @@ TEST_F(WithConfiguration, ExplainShowsTheWinnerAndWhatItOverrides) {
   EXPECT_EQ(unset.errors, "korvel-config: NODE1 LOCAL is not set\n");
 }
 
+// The answer and the lines it overrides come from one search: each file is
+// read once, so that a file that changes meanwhile cannot give an answer
+// that the lines shown do not hold.
+TEST_F(WithConfiguration, ExplainReadsTheConfigurationOnce) {
+  host_.clear_open_attempts();
+  EXPECT_EQ(run({"--explain", "LOC"}).status, 0);
+  EXPECT_EQ(host_.opened_paths(), std::vector<std::string>{SITE});
+}
+
 TEST_F(WithConfiguration, Expansion) {
   expect({"--expand", "%KORVEL_HOME%\\BIN\\"}, {0, "C:\\ENV\\BIN\\\n", ""});
   // Nothing to replace is still an answer.
@@ -217,6 +226,34 @@ TEST_F(KorvelConfig, FilesThatAreTooLongOrUnreadable) {
                            "\tunreadable\n"
                            "missing files are skipped\tenvironment\tMISSING_CONFIG_ERROR=FALSE\n",
                        "korvel-config: " + bad + " was opened but could not be read\n"});
+}
+
+// What stands at an item that does not open, and why: its own reason when
+// it is there (the retry with \\CONFIG.KOR could only fail because it is no
+// directory), what a directory lacks.
+TEST_F(KorvelConfig, AnItemThatDoesNotOpenIsToldByWhatIsThere) {
+  host_.add_unopenable_file("C:\\DENIED.KOR", EACCES);
+  host_.add_unopenable_file("C:\\DENIED.KOR\\CONFIG.KOR", ENOTDIR);
+  host_.add_special_file("C:\\PIPE.KOR");
+  host_.add_directory("C:\\EMPTY");
+  host_.set_environment({"CONFIG_FILES=C:\\DENIED.KOR"});
+  const std::string skip = "; set MISSING_CONFIG_ERROR=FALSE to skip missing files\n";
+  expect({"LOCAL"}, {3, "",
+                     "korvel-config: CONFIG_FILE_MISSING (9241/1008): C:\\DENIED.KOR could not be opened: " +
+                         host::error_text(EACCES) + skip});
+  host_.set_environment({"CONFIG_FILES=C:\\PIPE.KOR"});
+  expect({"LOCAL"}, {3, "",
+                     "korvel-config: CONFIG_FILE_MISSING (9241/1008): C:\\PIPE.KOR could not be opened: not a regular "
+                     "file" +
+                         skip});
+  host_.set_environment({"CONFIG_FILES=C:\\DENIED.KOR;C:\\PIPE.KOR;C:\\EMPTY", "MISSING_CONFIG_ERROR=FALSE"});
+  expect({"--files"}, {0,
+                       "C:\\DENIED.KOR\t/DENIED.KOR\tmissing: " + host::error_text(EACCES) +
+                           "; skipped\n"
+                           "C:\\PIPE.KOR\t/PIPE.KOR\tmissing: not a regular file; skipped\n"
+                           "C:\\EMPTY\t/EMPTY/CONFIG.KOR\tmissing: a directory without CONFIG.KOR; skipped\n"
+                           "missing files are skipped\tenvironment\tMISSING_CONFIG_ERROR=FALSE\n",
+                       ""});
 }
 
 TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
