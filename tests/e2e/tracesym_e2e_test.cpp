@@ -53,6 +53,60 @@ TEST_F(Tracesym, RewritesTheBundledExample) {
   }
 }
 
+std::string with_lf(const std::string& text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  }
+  return lf;
+}
+
+// The text with every `whole` as `replacement`.
+std::string replaced(const std::string& text, const std::string& whole, const std::string& replacement) {
+  std::string result;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, from)) {
+    result.append(text, from, at - from).append(replacement);
+    from = at + whole.size();
+  }
+  return result.append(text, from);
+}
+
+// --lf changes only the line breaks, --full-names only the names longer
+// than 12 characters; on a trace large enough for the threaded pass too.
+TEST_F(Tracesym, TheFormsForTheHostsToolsOfTheBundledExample) {
+  TracesymRun run;
+  std::filesystem::copy_file(testing_support::examples_directory() / "KORVEL.MAP", run.path() / "KORVEL.MAP");
+  const std::string example = read_file(testing_support::examples_directory() / "KORVEL.TRC");
+  std::string large;
+  while (large.size() <= (std::size_t{8} << 20)) large += example;
+  for (const std::string& trace : {example, large}) {
+    run.write("t.trc", trace);
+    const ProcessResult plain = run.run({"-o", "plain.out", "t.trc"}, {"TRACESYM_THREADS=1"});
+    const ProcessResult lf = run.run({"--lf", "-o", "lf.out", "t.trc"}, {"TRACESYM_THREADS=3"});
+    const ProcessResult full = run.run({"--full-names", "-o", "full.out", "t.trc"}, {"TRACESYM_THREADS=3"});
+    const ProcessResult both = run.run({"--full-names", "--lf", "-o", "both.out", "t.trc"}, {"TRACESYM_THREADS=1"});
+    for (const ProcessResult* result : {&plain, &lf, &full, &both}) expect_outcome(*result, 0, "");
+    EXPECT_EQ(run.read("lf.out"), with_lf(run.read("plain.out")));
+    EXPECT_EQ(run.read("both.out"), with_lf(run.read("full.out")));
+    // In the example the names of 12 characters and more are these.
+    std::string cut = run.read("full.out");
+    for (const auto& [whole, twelve] :
+         std::vector<std::pair<std::string, std::string>>{{"_db_update_record+", "_db_update_r+"},
+                                                          {"_sched_dispatch+", "_sched_dispa+"},
+                                                          {"_kv_format_message+", "_kv_format_m+"},
+                                                          {"_io_write_block+", "_io_write_bl+"}}) {
+      EXPECT_NE(cut.find(whole), std::string::npos) << whole;
+      cut = replaced(cut, whole, twelve);
+    }
+    EXPECT_EQ(cut, run.read("plain.out"));
+  }
+  run.write("t.trc", example);
+  const ProcessResult piped = run.run({"--lf", "--full-names", "t.trc"});
+  EXPECT_NE(piped.standard_output.find("    #1 _db_update_record+a 1FB4\n"), std::string::npos);
+  EXPECT_EQ(piped.standard_output.find('\r'), std::string::npos);
+}
+
 TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) { expect_outcome(dir.run({}), 0, USAGE); }
 
 TEST_F(Tracesym, OutputOptionForms) {

@@ -70,7 +70,7 @@ class Run {
     if (std::optional<RunOutcome> failed = open_trace()) return *failed;
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
-    const MapSearch map = load_map(table, host_, MAP_NAME);
+    const MapSearch map = load_map(table, host_, MAP_NAME, command_.full_names ? SymbolNames::FULL : SymbolNames::CUT);
     if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
     if (command_.verbose) notes_.report(describe_found_map(host_, map, table));
     return finish(rewrite(table));
@@ -132,6 +132,7 @@ class Run {
     OutputStream stream(output());
     CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
     PassOptions options;
+    options.form.lf = command_.lf;
     // Standard input is read on one thread, whatever it is.
     options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
     const RewriteOutcome outcome = rewrite_trace(

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -83,8 +84,11 @@ struct Chunk {
   std::uint64_t line_feeds = 0;
   std::uint64_t calibrations = 0;
   SectionFindings findings;
-  // The sections the worker calibrated, their frames in `text`.
-  std::vector<std::pair<SectionCalibration, ResolvedText>> records;
+  // The sections the worker calibrated, their frames in `text` and the
+  // texts they resolve to one after another in `resolved`, each as long as
+  // the record says.
+  std::vector<SectionCalibration> records;
+  std::string resolved;
 
   std::string_view view() const { return {text.get(), size}; }
 };
@@ -257,6 +261,7 @@ class ThreadedPass {
     // Rewritten frames are longer than read: room for that, set aside once.
     chunk.output.reserve(chunk_size_ + chunk_size_ / 2);
     chunk.records.clear();
+    chunk.resolved.clear();
     chunk.speculated = !chunk.starts_mid_line;
     if (!chunk.speculated) return;
     const Agreement agreement = find_agreement(chunk.view());
@@ -303,13 +308,11 @@ class ThreadedPass {
   void rewrite_from(Chunk& chunk, const Agreement& agreement) {
     ChunkSink sink(chunk.output);
     OutputStream output(sink, WORKER_BUFFER);
-    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds);
+    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds, options_.form);
     if (observer_) {
       rewriter.observe([&](const SectionCalibration& record) {
-        ResolvedText resolved;
-        std::copy(record.resolved.begin(), record.resolved.end(), resolved.characters.begin());
-        resolved.length = record.resolved.size();
-        chunk.records.emplace_back(record, resolved);
+        chunk.records.push_back(record);
+        chunk.resolved += record.resolved;
       });
     }
     rewriter.rewrite_block(chunk.view().substr(agreement.at), agreement.at_line_start);
@@ -353,9 +356,11 @@ class ThreadedPass {
     if (chunk.start > 0) rewrite_here(text.substr(0, chunk.start), true);
     const Calibration known = state_.calibration;
     output_.write(std::string_view(chunk.output.data(), chunk.output.size()));
-    for (auto [record, resolved] : chunk.records) {
+    std::string_view resolved = chunk.resolved;
+    for (SectionCalibration record : chunk.records) {
       record.line_number += first_line_feeds;
-      record.resolved = resolved.view();
+      record.resolved = resolved.substr(0, record.resolved.size());
+      resolved.remove_prefix(record.resolved.size());
       if (observer_) observer_(record);
     }
     state_ = chunk.end_state;
@@ -368,7 +373,7 @@ class ThreadedPass {
   }
 
   void rewrite_here(std::string_view text, bool at_line_start) {
-    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_);
+    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_, options_.form);
     rewriter.observe(observer_);
     rewriter.rewrite_block(text, at_line_start);
     state_ = rewriter.state();

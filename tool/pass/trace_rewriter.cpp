@@ -17,6 +17,7 @@ constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
 constexpr std::string_view CALIBRATION_ANCHOR = "_sdtcs";
 constexpr std::uint16_t CALIBRATION_SHIFT = 3;
 constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view LF_LINE_END = "\n";
 constexpr CaselessSearch HEADER_IN_ANY_CASE(SECTION_HEADER);
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
@@ -45,7 +46,7 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   out[length++] = ' ';
   ResolvedText resolved;
   table.lookup(calibration, frame.address, resolved);
-  std::memcpy(out + length, resolved.characters.data(), RESOLVED_TEXT_ROOM);
+  std::memcpy(out + length, resolved.characters.data(), std::max(resolved.length, SHORT_RESOLVED_TEXT));
   length += resolved.length;
   out[length++] = ' ';
   if (!frame.third_word.empty()) std::memcpy(out + length, frame.third_word.data(), frame.third_word.size());
@@ -87,7 +88,12 @@ std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_cl
 
 }  // namespace
 
-void write_text(OutputStream& output, std::string_view text, bool add_line_end) {
+void write_text(OutputStream& output, std::string_view text, bool add_line_end, const OutputForm& form) {
+  if (form.lf) {
+    output.write(text);
+    if (add_line_end) output.write(LF_LINE_END);
+    return;
+  }
   for (std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos; line_feed = text.find('\n')) {
     output.write(text.substr(0, line_feed));
     output.write(LINE_END);
@@ -109,13 +115,20 @@ bool same_course(const PassState& a, const PassState& b) {
   return !a.section_calibrated || (a.base_known && b.base_known && a.calibration == b.calibration);
 }
 
-TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output)
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
     : TraceRewriter(table, output, PassState{PassState::Stage::COPYING, false, table.calibration(), true},
-                    calibration_anchor(table)) {}
+                    calibration_anchor(table), 0, form) {}
 
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                             std::optional<std::size_t> anchor, std::uint64_t line_feeds)
-    : table_(table), output_(output), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
+                             std::optional<std::size_t> anchor, std::uint64_t line_feeds, const OutputForm& form)
+    : table_(table),
+      output_(output),
+      form_(form),
+      line_end_(form.lf ? LF_LINE_END : LINE_END),
+      line_end_pair_{form.lf ? std::array<char, 2>{'\n', '\n'} : std::array<char, 2>{'\r', '\n'}, line_end_.size()},
+      state_(start),
+      anchor_(anchor),
+      line_feeds_(line_feeds) {}
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
   const bool line_end = ends_with_line_feed(piece);
@@ -127,7 +140,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   using Stage = PassState::Stage;
   switch (state_.stage) {
     case Stage::COPYING:
-      write_text(output_, text, line_end);
+      write_text(output_, text, line_end, form_);
       if (find_text(text, SECTION_HEADER) != std::string_view::npos) {
         state_.stage = Stage::AFTER_HEADER;
         ++findings_.headers;
@@ -137,7 +150,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       }
       break;
     case Stage::AFTER_HEADER:
-      write_text(output_, text, line_end);
+      write_text(output_, text, line_end, form_);
       state_.stage = Stage::FIRST_FRAME;
       state_.section_calibrated = false;
       break;
@@ -147,7 +160,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       break;
     case Stage::FRAMES:
       if (is_end_line(text, line_end)) {
-        output_.write(LINE_END);
+        output_.write(line_end_);
         state_.stage = Stage::COPYING;
       } else {
         write_frame(text);
@@ -227,6 +240,10 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
   }
   if (findings_.looking_for_other_case()) look_for_other_case(lines);
+  if (form_.lf) {
+    copy_with_lf(lines);
+    return lines.size();
+  }
   for (std::string_view rest = lines; !rest.empty();) {
     const LineFeedScan scan = find_bare_line_feed(rest);
     line_feeds_ += scan.line_feeds;
@@ -240,6 +257,21 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
+}
+
+// Free lines with every line break as LF: the CR of each CR LF pair is left
+// out.
+void TraceRewriter::copy_with_lf(std::string_view lines) {
+  std::size_t unwritten = 0;
+  for (std::size_t line_feed = lines.find('\n'); line_feed != std::string_view::npos;
+       line_feed = lines.find('\n', line_feed + 1)) {
+    ++line_feeds_;
+    if (line_feed > 0 && lines[line_feed - 1] == '\r') {
+      output_.write(lines.substr(unwritten, line_feed - 1 - unwritten));
+      unwritten = line_feed;
+    }
+  }
+  output_.write(lines.substr(unwritten));
 }
 
 // Finds the header in another case in free lines from a line start, as the
@@ -272,7 +304,7 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 // stretch of FAST_FRAME_REACH readable bytes: words are copied whole and
 // then partly overwritten, into room of FAST_FRAME_ROOM.
 std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Calibration& calibration,
-                                             const FrameLine& frame, char* out) {
+                                             const FrameLine& frame, const LineEndPair& line_end, char* out) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint64_t column = first_column(frame.first_word);
     std::memcpy(out, &column, sizeof column);
@@ -284,8 +316,8 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
   out[length++] = ' ';
   std::memcpy(out + length, frame.third_word.data(), CLASSIFIED_BYTES);
   length += frame.third_word.size();
-  std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-  return length + LINE_END.size();
+  std::memcpy(out + length, line_end.bytes.data(), line_end.bytes.size());
+  return length + line_end.size;
 }
 
 // Frame lines of the common shape in a section, each found, read and formed
@@ -306,7 +338,7 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
     if (!state_.section_calibrated) calibrate(text, frame);
     state_.stage = PassState::Stage::FRAMES;
     output_.write_formed<FAST_FRAME_ROOM>(
-        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, line_end_pair_, out); });
     ++line_feeds_;
     taken += *length;
   }
@@ -318,7 +350,7 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
 void TraceRewriter::write_frame(std::string_view text) {
   const std::optional<FrameLine> frame = parse_frame_line(text);
   if (!frame) {
-    write_text(output_, text, true);
+    write_text(output_, text, true, form_);
     return;
   }
   if (!state_.section_calibrated) calibrate(text, *frame);
@@ -327,8 +359,8 @@ void TraceRewriter::write_frame(std::string_view text) {
   // output's buffer.
   output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
     const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
-    std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-    return length + LINE_END.size();
+    std::memcpy(out + length, line_end_.data(), line_end_.size());
+    return length + line_end_.size();
   });
 }
 
@@ -345,7 +377,7 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   table_.lookup(state_.calibration, frame.address, resolved);
   record.resolved = resolved.view();
   const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
-  record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  record.in_anchor = entry && table_.name_of(*entry) == CALIBRATION_ANCHOR;
   if (anchor_) record.base = state_.calibration.base;
   observer_(record);
 }
@@ -354,7 +386,7 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
                              const CalibrationObserver& observer, const PassOptions& options) {
   if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
   host::TextReader reader(std::move(trace));
-  TraceRewriter rewriter(table, output);
+  TraceRewriter rewriter(table, output, options.form);
   rewriter.observe(observer);
   // Whole buffers of lines are taken from every line start; a line longer
   // than the buffer, or a last line without a line break, is read in

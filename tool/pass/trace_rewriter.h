@@ -21,8 +21,14 @@ namespace tool {
 // Trace lines are read in pieces of at most this many characters.
 constexpr std::size_t TRACE_PIECE = 127;
 
-// Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
-void write_text(OutputStream& output, std::string_view text, bool add_line_end);
+// How the pass writes its output, beyond the design's form.
+struct OutputForm {
+  bool lf = false;  // every line break as LF instead of CR LF
+};
+
+// Writes the text with every LF as CR LF (kept as LF in the LF form), then a
+// line break when add_line_end is set.
+void write_text(OutputStream& output, std::string_view text, bool add_line_end, const OutputForm& form = {});
 
 // Room for a rewritten frame line: the six-character first word, a space, the
 // resolved text, a space and a third word, which is shorter than a piece.
@@ -50,11 +56,11 @@ bool same_course(const PassState& a, const PassState& b);
 // text that it cuts into pieces itself.
 class TraceRewriter {
  public:
-  TraceRewriter(const SymbolTable& table, OutputStream& output);
+  explicit TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form = {});
   // Starts in `start`, `line_feeds` lines into the trace; `anchor` is the
   // table's anchor entry as find_entry gives it.
   TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                std::optional<std::size_t> anchor, std::uint64_t line_feeds = 0);
+                std::optional<std::size_t> anchor, std::uint64_t line_feeds = 0, const OutputForm& form = {});
 
   void rewrite_piece(std::string_view piece);
 
@@ -85,19 +91,30 @@ class TraceRewriter {
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
 
  private:
+  // The line end that the fast path writes as two bytes, of which `size`
+  // count.
+  struct LineEndPair {
+    std::array<char, 2> bytes;
+    std::size_t size;
+  };
+
   // A piece is taken as its text and whether an LF ended it.
   void rewrite_line(std::string_view text, bool line_end);
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  void copy_with_lf(std::string_view lines);
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
   static std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
-                                       char* out);
+                                       const LineEndPair& line_end, char* out);
 
   const SymbolTable& table_;
   OutputStream& output_;
+  OutputForm form_;
+  std::string_view line_end_;
+  LineEndPair line_end_pair_;
   PassState state_;
   std::optional<std::size_t> anchor_;
   std::uint64_t line_feeds_ = 0;
@@ -111,6 +128,7 @@ class TraceRewriter {
 // reading up to `look_ahead` pieces ahead for the place from which its chunk
 // no longer depends on the one before.
 struct PassOptions {
+  OutputForm form;
   unsigned threads = 1;
   std::size_t chunk_size = std::size_t{512} << 10;
   std::size_t look_ahead = 1024;

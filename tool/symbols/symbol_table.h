@@ -2,6 +2,7 @@
 // resolver that turns a trace address (selector:offset) into SYMBOL+offset.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,21 +18,35 @@
 namespace tool {
 
 // One slot of the table. Names are byte strings (a NUL is an ordinary byte).
+// A name longer than MAX_SYMBOL_NAME (loaded with full names) has its first
+// characters here and is kept whole by the table (SymbolTable::name_of).
 struct SymbolEntry {
   std::uint16_t offset = 0;
   std::uint16_t segment = 0;
-  std::uint8_t name_length = 0;
-  bool has_name = false;  // the terminating slot has no name
+  std::uint8_t name_length = 0;  // of the whole name
+  bool has_name = false;         // the terminating slot has no name
   std::array<char, MAX_SYMBOL_NAME> name{};
 
-  std::string_view name_view() const { return {name.data(), name_length}; }
+  // The name as cut to MAX_SYMBOL_NAME characters.
+  std::string_view name_view() const { return {name.data(), std::min<std::size_t>(name_length, name.size())}; }
   // The address as one number: segment first, then offset.
   std::uint32_t key() const { return (std::uint32_t{segment} << 16) | offset; }
 };
 
-// Text that a lookup writes: at most 12 name characters, "+" and four
-// hexadecimal digits, or the nine characters of SSSS:OOOO.
-constexpr std::size_t RESOLVED_TEXT_ROOM = 20;
+// Text that a lookup writes: a name, "+" and four hexadecimal digits, or the
+// nine characters of SSSS:OOOO. With names cut to MAX_SYMBOL_NAME it has at
+// most SHORT_RESOLVED_TEXT characters; with full names up to
+// RESOLVED_TEXT_ROOM.
+constexpr std::size_t SHORT_RESOLVED_TEXT = 20;
+constexpr std::size_t RESOLVED_TEXT_ROOM = MAX_LISTED_NAME + 1 + 4;
+static_assert(SHORT_RESOLVED_TEXT >= MAX_SYMBOL_NAME + 1 + 4);
+
+// The names longer than MAX_SYMBOL_NAME, kept whole: the name of slot i
+// begins at at[i] in `text`. Both are empty when no name is that long.
+struct LongNames {
+  std::string text;
+  std::vector<std::size_t> at;
+};
 
 struct ResolvedText {
   std::array<char, RESOLVED_TEXT_ROOM> characters{};
@@ -59,9 +74,16 @@ class SymbolTable {
   std::uint16_t shift() const { return calibration_.shift; }
   const Calibration& calibration() const { return calibration_; }
 
-  // Takes the slots as loaded (the terminating slot last) and builds the
-  // lookup index over them; the calibration starts again from zero.
-  void assign(std::vector<SymbolEntry> slots);
+  // Takes the slots as loaded (the terminating slot last), and the names
+  // longer than their slots hold, and builds the lookup index over them;
+  // the calibration starts again from zero.
+  void assign(std::vector<SymbolEntry> slots, LongNames long_names = {});
+  // The whole name of a slot.
+  std::string_view name_of(std::size_t slot) const {
+    const SymbolEntry& entry = slots_[slot];
+    if (entry.name_length <= MAX_SYMBOL_NAME) return entry.name_view();
+    return std::string_view(long_names_.text).substr(long_names_.at[slot], entry.name_length);
+  }
   // The table's own calibration, as resolve_address makes it.
   std::size_t calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor);
   void lookup(TraceAddress address, ResolvedText& text) const { lookup(calibration_, address, text); }
@@ -83,11 +105,14 @@ class SymbolTable {
   // The pass forms its frame lines right in the output's buffer.
   friend class TraceRewriter;
   // A lookup that writes its text at `out`, into room of RESOLVED_TEXT_ROOM
-  // bytes, all of which it may overwrite; returns the text's length.
+  // bytes, all of which it may overwrite (with names cut to
+  // MAX_SYMBOL_NAME, only the first SHORT_RESOLVED_TEXT); returns the
+  // text's length.
   std::size_t lookup_into(const Calibration& calibration, TraceAddress address, char* out) const;
   std::size_t first_greater(std::size_t count, std::uint32_t key) const;
 
   std::vector<SymbolEntry> slots_;
+  LongNames long_names_;
   Calibration calibration_;
 
   // The lookup index, built by assign() and read only by lookup(); see
@@ -115,8 +140,9 @@ struct MapLoad {
 
 // Loads the listing from a map file that is already open and closes it. The
 // table is empty unless it loaded. (load_map in tool/symbols/map_search.h
-// finds the file first.)
-MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file);
+// finds the file first.) Names are cut to MAX_SYMBOL_NAME characters unless
+// asked for FULL.
+MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file, SymbolNames names = SymbolNames::CUT);
 
 // Calibration: the selector of `address` is taken to lie in the segment of
 // the first entry named `anchor`, and segments to lie 1 << shift selector
