@@ -91,6 +91,7 @@ class Lookup {
   Outcome treat_line(ConfigSource source, SourceContext& context);
   Outcome store(const ConfigEntry& parsed, MatchUse& use);
   void report_match(const SourceContext& context, MatchUse use) const;
+  void report_length(const SourceContext& context) const;
   Outcome fail_after_line(ConfigSource source, SourceContext& context);
   void close_keeping_status(ConfigSource source, SourceContext& context);
   // An error that a source reports together with a line belongs to that
@@ -141,6 +142,7 @@ Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
   if (status_.code != 0 || parse_status.code != 0) {
     if (status_.code == 0) status_ = parse_status;  // a source's error belongs to this line and goes first
     report_match(context, MatchUse::FAILED);
+    report_length(context);
     return fail_after_line(source, context);
   }
   if (mode_ == LOOKUP_FIRST) {
@@ -155,6 +157,13 @@ Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
   report_match(context, use);
   if (outcome == Outcome::FAILED) close_keeping_status(source, context);
   return outcome;
+}
+
+// What was too long about a line that failed the lookup.
+void Lookup::report_length(const SourceContext& context) const {
+  if (observer_ == nullptr || status_.code != CONFIG_LOOKUP_ERROR) return;
+  if (status_.detail == VALUE_TOO_LONG) observer_->line_too_long(config_value_length(line_.data()));
+  if (status_.detail == ENVIRONMENT_LINE_TOO_LONG) observer_->line_too_long(context.delivered_length);
 }
 
 // The parsed record is read here before the next source call can reuse it.

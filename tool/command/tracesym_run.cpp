@@ -71,8 +71,8 @@ class Run {
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
     const MapSearch map = load_map(table, host_, MAP_NAME, command_.full_names ? SymbolNames::FULL : SymbolNames::CUT);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
-    if (command_.verbose) notes_.report(describe_found_map(host_, map, table));
+    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
+    if (command_.verbose) notes_.report(describe_found_map(map, table));
     return finish(rewrite(table));
   }
 
