@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "tool/command/batch_run.h"
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
+#include "tool/command/run_steps.h"
 #include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/threaded_pass.h"
@@ -22,10 +24,8 @@ constexpr std::string_view USAGE = "usage:  tracesym [-o outfile] trcfile\n";
 constexpr std::string_view NO_TRACE_FILE = "No trace file specified.\n";
 constexpr std::string_view CANNOT_OPEN_OUTPUT = "Could not open output file.\n";
 constexpr std::string_view CANNOT_OPEN_TRACE = "Could not open trace file.\n";
-constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memory.\n";
 constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n";
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
-constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 
 constexpr std::string_view TRY_HELP = "Try 'tracesym --help' for more information.";
 
@@ -70,9 +70,7 @@ class Run {
     if (std::optional<RunOutcome> failed = open_trace()) return *failed;
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
-    const MapSearch map = load_map(table, host_, MAP_NAME, command_.full_names ? SymbolNames::FULL : SymbolNames::CUT);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
-    if (command_.verbose) notes_.report(describe_found_map(map, table));
+    if (std::optional<RunOutcome> failed = load_run_map(table, host_, command_, notes_)) return *failed;
     return finish(rewrite(table));
   }
 
@@ -127,34 +125,28 @@ class Run {
   }
 
   // The pass, from the truncation of the output file to its flush.
-  RunOutcome rewrite(SymbolTable& table) {
+  RunOutcome rewrite(const SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
-    PassOptions options;
-    options.form.lf = command_.lf;
     // Standard input is read on one thread, whatever it is.
-    options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
-    const RewriteOutcome outcome = rewrite_trace(
-        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
-        options);
-    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
-    report.finish();
-    const bool flushed = stream.flush();
-    if (outcome.write_failed || !flushed) return cannot_write();
-    if (outcome.read_failed) {
-      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
+    const unsigned threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
+    const TracePass pass =
+        pass_over_trace(std::move(trace_), command_.trace_path, stream, table, threads, command_, notes_);
+    if (pass.write_failed()) return cannot_write();
+    if (pass.outcome.read_failed) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), pass.outcome.read_error));
     }
     // --strict: the output stands, but a script learns that its names are
     // in doubt.
-    if (command_.strict && report.names_doubtful()) return {STATUS_STRICT, {}, false, {}};
+    if (strict_fails(command_, pass)) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 
+  // A failed close is a failed write, also after --strict's status.
   RunOutcome finish(RunOutcome outcome) {
     if (!output_is_named()) return outcome;
     const int error = host::close_file(output_file_);
-    if (error != 0 && outcome.status == 0) {
+    if (error != 0 && outcome.status < STATUS_FAILED) {
       return failure_on_standard_error(CANNOT_WRITE_OUTPUT, cannot("write", output_name(), error));
     }
     return outcome;
@@ -170,10 +162,6 @@ class Run {
   std::unique_ptr<host::File> output_file_;
   std::unique_ptr<host::File> trace_;
 };
-
-RunOutcome usage_error(std::string_view reason) {
-  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
-}
 
 // What the scan passed over is told, so that a user who meant it to count
 // learns that it did not.
@@ -191,11 +179,16 @@ void tell_ignored(const CommandLine& command, Diagnostics& notes) {
 
 }  // namespace
 
+RunOutcome usage_error(std::string_view reason) {
+  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
+}
+
 RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host& host, Diagnostics& notes) {
   const CommandLine command = scan_command_line(arguments);
   if (command.show_usage) return {STATUS_SUCCESS, std::string(USAGE), false, {}};
   if (command.usage_error) return usage_error(*command.usage_error);
   tell_ignored(command, notes);
+  if (command.output_dir && !command.trace_paths.empty()) return run_batch(command, host, notes);
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and
   // the map are ready, so that a failed run loses nothing.

@@ -172,9 +172,14 @@ std::array<PassState, 5> possible_starts(const SymbolTable& table, const Calibra
           PassState{Stage::FRAMES, true, calibrated, !anchor}};
 }
 
+bool is_large(const host::File& trace, std::size_t threshold) {
+  const std::optional<std::uint64_t> size = trace.regular_file_size();
+  return size && *size > threshold;
+}
+
 class ThreadedPass {
  public:
-  ThreadedPass(host::File& trace, OutputStream& output, SymbolTable& table, const CalibrationObserver& observer,
+  ThreadedPass(host::File& trace, OutputStream& output, const SymbolTable& table, const CalibrationObserver& observer,
                const PassOptions& options)
       : output_(output),
         table_(table),
@@ -194,8 +199,8 @@ class ThreadedPass {
     write_chunks();
     stop();
     for (std::thread& thread : threads) thread.join();
-    table_.set_calibration(state_.calibration);
     RewriteOutcome outcome;
+    outcome.calibration = state_.calibration;
     outcome.write_failed = output_.failed();
     outcome.read_failed = reader_.failed();
     outcome.read_error = reader_.error();
@@ -382,7 +387,7 @@ class ThreadedPass {
   }
 
   OutputStream& output_;
-  SymbolTable& table_;
+  const SymbolTable& table_;
   const CalibrationObserver& observer_;
   const PassOptions options_;
   const std::optional<std::size_t> anchor_;
@@ -405,14 +410,25 @@ class ThreadedPass {
 
 }  // namespace
 
-unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
-  const std::optional<std::uint64_t> size = trace.regular_file_size();
-  if (!size || *size <= threshold) return 1;
-  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return std::min(*chosen, MAXIMUM_THREADS);
-  return std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS);
+std::optional<unsigned> chosen_threads(host::Host& host) {
+  const std::optional<unsigned> chosen = threads_from_environment(host);
+  if (!chosen) return std::nullopt;
+  return std::min(*chosen, MAXIMUM_THREADS);
 }
 
-RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+unsigned large_trace_threads(host::Host& host) {
+  return chosen_threads(host).value_or(std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS));
+}
+
+unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold) {
+  return is_large(trace, threshold) ? large_trace : 1;
+}
+
+unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
+  return is_large(trace, threshold) ? large_trace_threads(host) : 1;
+}
+
+RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                                        const CalibrationObserver& observer, const PassOptions& options) {
   RewriteOutcome outcome = ThreadedPass(*trace, output, table, observer, options).run();
   host::close_file(trace);

@@ -382,7 +382,7 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   observer_(record);
 }
 
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer, const PassOptions& options) {
   if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
   host::TextReader reader(std::move(trace));
@@ -406,9 +406,9 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
     rewriter.rewrite_piece(*piece);
     at_line_start = ends_with_line_feed(*piece);
   }
-  table.set_calibration(rewriter.state().calibration);
   RewriteOutcome outcome;
   outcome.sections = rewriter.findings();
+  outcome.calibration = rewriter.state().calibration;
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();
   outcome.read_error = reader.error();

@@ -142,11 +142,13 @@ struct RewriteOutcome {
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
   SectionFindings sections;
+  Calibration calibration;  // the pass's last
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
-// first failed write. The table ends with the pass's last calibration.
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, SymbolTable& table,
+// first failed write. The table is only read, so that passes over several
+// traces may share it; each starts from the table's own calibration.
+RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer = {}, const PassOptions& options = {});
 
 }  // namespace tool

@@ -47,7 +47,7 @@ Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const too
       options);
   output.flush();
   pass.output = output_file.written();
-  pass.final_calibration = table.calibration();
+  pass.final_calibration = pass.outcome.calibration;
   return pass;
 }
 
@@ -211,6 +211,11 @@ class ProcessorsHost final : public host::Host {
   }
   int current_drive() override { return 3; }
   unsigned processor_count() override { return processors_; }
+  int create_directory(std::string_view) override { return 2; }
+  std::optional<host::FileIdentity> path_identity(std::string_view) override { return std::nullopt; }
+  std::string_view file_name_of(std::string_view path) const override { return path; }
+  std::string path_in_directory(std::string_view, std::string_view name) const override { return std::string(name); }
+  std::string file_name_key(std::string_view name) const override { return std::string(name); }
 
  private:
   unsigned processors_;
