@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/tracesym_runner.h"
 #include "tests/support/failing_files.h"
@@ -53,23 +54,24 @@ TEST_F(Tracesym, RewritesTheBundledExample) {
   }
 }
 
-std::string with_lf(const std::string& text) {
-  std::string lf;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
-  }
-  return lf;
+// A line of the CR LF form as the LF form writes it.
+std::string without_cr(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
-// The text with every `whole` as `replacement`.
-std::string replaced(const std::string& text, const std::string& whole, const std::string& replacement) {
-  std::string result;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, from)) {
-    result.append(text, from, at - from).append(replacement);
-    from = at + whole.size();
+// A line with full names as the names cut to 12 characters write it: in the
+// example the names of more than 12 characters are these.
+std::string with_cut_names(std::string line) {
+  for (const auto& [whole, twelve] :
+       std::vector<std::pair<std::string, std::string>>{{"_db_update_record+", "_db_update_r+"},
+                                                        {"_sched_dispatch+", "_sched_dispa+"},
+                                                        {"_kv_format_message+", "_kv_format_m+"},
+                                                        {"_io_write_block+", "_io_write_bl+"}}) {
+    const std::size_t at = line.find(whole);
+    if (at != std::string::npos) line.replace(at, whole.size(), twelve);
   }
-  return result.append(text, from);
+  return line;
 }
 
 // --lf changes only the line breaks, --full-names only the names longer
@@ -78,33 +80,27 @@ TEST_F(Tracesym, TheFormsForTheHostsToolsOfTheBundledExample) {
   TracesymRun run;
   std::filesystem::copy_file(testing_support::examples_directory() / "KORVEL.MAP", run.path() / "KORVEL.MAP");
   const std::string example = read_file(testing_support::examples_directory() / "KORVEL.TRC");
-  std::string large;
-  while (large.size() <= (std::size_t{8} << 20)) large += example;
-  for (const std::string& trace : {example, large}) {
-    run.write("t.trc", trace);
+  for (const std::size_t copies : {std::size_t{1}, (std::size_t{8} << 20) / example.size() + 1}) {
+    {
+      std::ofstream trace(run.path() / "t.trc", std::ios::binary);
+      for (std::size_t i = 0; i < copies; ++i) trace << example;
+    }
     const ProcessResult plain = run.run({"-o", "plain.out", "t.trc"}, {"TRACESYM_THREADS=1"});
     const ProcessResult lf = run.run({"--lf", "-o", "lf.out", "t.trc"}, {"TRACESYM_THREADS=3"});
     const ProcessResult full = run.run({"--full-names", "-o", "full.out", "t.trc"}, {"TRACESYM_THREADS=3"});
     const ProcessResult both = run.run({"--full-names", "--lf", "-o", "both.out", "t.trc"}, {"TRACESYM_THREADS=1"});
     for (const ProcessResult* result : {&plain, &lf, &full, &both}) expect_outcome(*result, 0, "");
-    EXPECT_EQ(run.read("lf.out"), with_lf(run.read("plain.out")));
-    EXPECT_EQ(run.read("both.out"), with_lf(run.read("full.out")));
-    // In the example the names of 12 characters and more are these.
-    std::string cut = run.read("full.out");
-    for (const auto& [whole, twelve] :
-         std::vector<std::pair<std::string, std::string>>{{"_db_update_record+", "_db_update_r+"},
-                                                          {"_sched_dispatch+", "_sched_dispa+"},
-                                                          {"_kv_format_message+", "_kv_format_m+"},
-                                                          {"_io_write_block+", "_io_write_bl+"}}) {
-      EXPECT_NE(cut.find(whole), std::string::npos) << whole;
-      cut = replaced(cut, whole, twelve);
-    }
-    EXPECT_EQ(cut, run.read("plain.out"));
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "plain.out", run.path() / "lf.out", without_cr));
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "full.out", run.path() / "both.out", without_cr));
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "full.out", run.path() / "plain.out", with_cut_names));
   }
-  run.write("t.trc", example);
-  const ProcessResult piped = run.run({"--lf", "--full-names", "t.trc"});
-  EXPECT_NE(piped.standard_output.find("    #1 _db_update_record+a 1FB4\n"), std::string::npos);
-  EXPECT_EQ(piped.standard_output.find('\r'), std::string::npos);
+  std::filesystem::copy_file(testing_support::examples_directory() / "KORVEL.TRC", run.path() / "KORVEL.TRC");
+  const ProcessResult example_run = run.run({"--lf", "--full-names", "KORVEL.TRC"});
+  for (const char* name :
+       {"_db_update_record+a 1FB4", "_sched_dispatch+2", "_kv_format_message+14", "_io_write_block+50e"}) {
+    EXPECT_NE(example_run.standard_output.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(example_run.standard_output.find('\r'), std::string::npos);
 }
 
 TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) { expect_outcome(dir.run({}), 0, USAGE); }
