@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/output_sink.h"
 
 namespace bench {
 
@@ -29,16 +30,13 @@ class TextFile final : public host::File {
   std::string_view rest_;
 };
 
-class DiscardFile final : public host::File {
+class DiscardSink final : public host::OutputSink {
  public:
-  std::optional<std::size_t> read(std::span<char>) override { return std::nullopt; }
   bool write(std::span<const char> bytes) override {
     written_ += bytes.size();
     return true;
   }
-  bool truncate() override { return true; }
-  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
-  int close() override { return 0; }
+  bool flush() override { return true; }
   std::size_t written() const { return written_; }
 
  private:

@@ -9,12 +9,13 @@
 #include "bench/memory_files.h"
 #include "bench/synthetic_inputs.h"
 #include "tool/pass/output_stream.h"
+#include "tool/pass/pass_state.h"
 #include "tool/pass/trace_rewriter.h"
+#include "tool/symbols/resolve_address.h"
 #include "tool/symbols/symbol_table.h"
 
 namespace {
 
-constexpr std::uint16_t SHIFT = 3;
 constexpr std::size_t TRACE_SIZE = 32 << 20;
 constexpr std::size_t LOOKUP_ADDRESSES = 1 << 16;  // a power of two, for the wrap-around
 
@@ -25,7 +26,7 @@ tool::SymbolTable loaded_table(const std::string& map_text) {
 }
 
 std::uint16_t selector_of(std::uint16_t segment) {
-  return static_cast<std::uint16_t>(bench::TRACE_SELECTOR_BASE + (segment << SHIFT));
+  return static_cast<std::uint16_t>(bench::TRACE_SELECTOR_BASE + (segment << tool::CALIBRATION_SHIFT));
 }
 
 // Addresses spread over the map's segments and one segment past them, at
@@ -43,14 +44,16 @@ std::vector<tool::TraceAddress> random_addresses(const bench::SyntheticMap& map)
 
 void resolve_address(benchmark::State& state) {
   const bench::SyntheticMap map = bench::make_map(static_cast<std::size_t>(state.range(0)));
-  tool::SymbolTable table = loaded_table(bench::map_text(map));
+  const tool::SymbolTable table = loaded_table(bench::map_text(map));
   const std::uint16_t anchor_selector = selector_of(map.publics[map.anchor_index].segment);
-  tool::resolve_address(table, tool::TraceAddress{anchor_selector, 0}, SHIFT, "_sdtcs");
+  tool::Calibration calibration;
+  tool::resolve_address(table, calibration, tool::TraceAddress{anchor_selector, 0}, tool::CALIBRATION_SHIFT,
+                        tool::CALIBRATION_ANCHOR);
   const std::vector<tool::TraceAddress> addresses = random_addresses(map);
   std::size_t next = 0;
   tool::ResolvedText text;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tool::resolve_address(table, addresses[next], text));
+    benchmark::DoNotOptimize(tool::resolve_address(table, calibration, addresses[next], text));
     benchmark::DoNotOptimize(text);
     next = (next + 1) & (LOOKUP_ADDRESSES - 1);
   }
@@ -72,10 +75,10 @@ BENCHMARK(load_map)->Arg(6000)->Arg(200000)->Unit(benchmark::kMillisecond);
 // The whole pass, reading and writing in memory, over a 32 MB trace.
 void rewrite_trace(benchmark::State& state, bench::TraceKind kind) {
   const bench::SyntheticMap map = bench::make_map(6000);
-  tool::SymbolTable table = loaded_table(bench::map_text(map));
+  const tool::SymbolTable table = loaded_table(bench::map_text(map));
   const std::string trace = bench::make_trace(map, kind, TRACE_SIZE);
   for (auto _ : state) {
-    bench::DiscardFile output;
+    bench::DiscardSink output;
     tool::OutputStream stream(output);
     const tool::RewriteOutcome outcome = tool::rewrite_trace(std::make_unique<bench::TextFile>(trace), stream, table);
     if (outcome.read_failed || outcome.write_failed || !stream.flush()) state.SkipWithError("the pass failed");

@@ -1,5 +1,6 @@
 # Install rules and packages: `cmake --install` puts the programs, their
-# manual pages, the README and the bundled example in the usual places;
+# manual pages, korvel-config's bash completion, the README and the bundled
+# example in the usual places;
 # `cpack` makes a .deb on Linux and a .zip on Windows from the same rules.
 include(GNUInstallDirs)
 
@@ -55,6 +56,10 @@ else()
   install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tracesym)
+  # Where bash-completion loads a command's completion from when it is first
+  # completed.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/korvel-config
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 endif()
 
 set(CPACK_PACKAGE_NAME tracesym)

@@ -17,6 +17,7 @@
 
 #include "fuzz/trace_model.h"
 #include "tests/support/memory_file.h"
+#include "tool/symbols/resolve_address.h"
 #include "tool/symbols/symbol_table.h"
 
 namespace {
@@ -58,25 +59,25 @@ bool same_slots(const SymbolTable& table, const trace_model::Symbols& symbols) {
   return true;
 }
 
-void check_lookup(const SymbolTable& table, const trace_model::Symbols& symbols,
-                  const trace_model::Calibration& calibration, TraceAddress address) {
+void check_lookup(const SymbolTable& table, const tool::Calibration& calibration, const trace_model::Symbols& symbols,
+                  const trace_model::Calibration& model, TraceAddress address) {
   tool::ResolvedText text;
-  const std::size_t length = tool::resolve_address(table, address, text);
+  const std::size_t length = tool::resolve_address(table, calibration, address, text);
   require(length == text.length && length <= 17, "a lookup writes at most 17 characters and says how many");
-  require(text.view() == trace_model::lookup(symbols, calibration, address.selector, address.offset),
+  require(text.view() == trace_model::lookup(symbols, model, address.selector, address.offset),
           "the lookup gives what the scan from slot 0 gives");
 }
 
 // Addresses around the stored entries find the boundaries; the others are
 // spread over the whole range.
-TraceAddress address_to_check(const SymbolTable& table, Derived& derived) {
+TraceAddress address_to_check(const SymbolTable& table, const tool::Calibration& calibration, Derived& derived) {
   const std::uint32_t pick = derived.next();
   if ((pick & 1) == 0) return {static_cast<std::uint16_t>(pick >> 16), static_cast<std::uint16_t>(derived.next())};
   const tool::SymbolEntry& slot = table.slots()[derived.next() % table.slots().size()];
   const std::uint32_t near = slot.key() + (derived.next() % 3) - 1;
   const std::uint16_t segment = static_cast<std::uint16_t>(near >> 16);
-  const std::uint16_t selector =
-      static_cast<std::uint16_t>(table.base() + (table.shift() >= 16 ? 0u : unsigned{segment} << table.shift()));
+  const std::uint16_t selector = static_cast<std::uint16_t>(
+      calibration.base + (calibration.shift >= 16 ? 0u : unsigned{segment} << calibration.shift));
   return {selector, static_cast<std::uint16_t>(near)};
 }
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = tool::load_map_from(table, std::make_unique<MemoryFile>(bytes)).loaded();
   require(loaded == symbols.has_value(), "the map loads exactly when it has a listing");
   if (!loaded) {
-    require(table.slots().empty() && table.count() == 0, "a table that did not load is empty");
+    require(table.slots().empty() && !table.find_entry("_sdtcs"), "a table that did not load is empty");
     return 0;
   }
   require(same_slots(table, *symbols), "the table holds the entries of the listing");
@@ -103,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the table does not depend on the sizes of the reads");
 
   // Before the first calibration no slot is examined: every address is raw.
-  trace_model::Calibration calibration;
-  check_lookup(table, *symbols, calibration, {static_cast<std::uint16_t>(derived.next()), 0x1234});
+  tool::Calibration calibration;
+  trace_model::Calibration model;
+  check_lookup(table, calibration, *symbols, model, {static_cast<std::uint16_t>(derived.next()), 0x1234});
 
   for (int round = 0; round < 2; ++round) {
     const std::uint16_t shift = static_cast<std::uint16_t>(round == 0 ? 3 : derived.next() % 18);
@@ -116,12 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string anchor = (derived.next() & 1) && stored > 0
                                    ? std::string(table.slots()[derived.next() % stored].name_view())
                                    : std::string("_sdtcs");
-    const std::size_t count = tool::resolve_address(table, first_frame, shift, anchor);
-    trace_model::calibrate(*symbols, calibration, first_frame.selector, shift, anchor);
-    require(count == calibration.count && table.count() == calibration.count && table.base() == calibration.base &&
-                table.shift() == calibration.shift,
+    const std::size_t count = tool::resolve_address(table, calibration, first_frame, shift, anchor);
+    trace_model::calibrate(*symbols, model, first_frame.selector, shift, anchor);
+    require(count == model.count && calibration.count == model.count && calibration.base == model.base &&
+                calibration.shift == model.shift,
             "a calibration sets base, shift and count as the rules say");
-    for (int i = 0; i < 16; ++i) check_lookup(table, *symbols, calibration, address_to_check(table, derived));
+    for (int i = 0; i < 16; ++i) {
+      check_lookup(table, calibration, *symbols, model, address_to_check(table, calibration, derived));
+    }
   }
   return 0;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/output_sink.h"
+
 namespace host {
 
 // What identifies a file on its volume (device and inode on POSIX), so that
@@ -35,16 +37,16 @@ enum class Access {
 };
 
 // An open file. Destroying it closes it; close() reports the close's error.
-class File {
+// As a sink it writes through: nothing is held back for flush().
+class File : public OutputSink {
  public:
-  virtual ~File() = default;
-
   // Reads up to buffer.size() bytes. Returns the count (0 at the end of the
   // file), or nothing on a read error.
   virtual std::optional<std::size_t> read(std::span<char> buffer) = 0;
 
   // Writes all of the bytes; false when the write fails.
-  virtual bool write(std::span<const char> bytes) = 0;
+  bool write(std::span<const char> bytes) override = 0;
+  bool flush() override { return true; }
 
   // Cuts a regular file to length zero; other files (terminals, pipes,
   // devices) are left alone and report success.

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace host {
+#include "host/text_cut.h"
 
-namespace {
-constexpr char CTRL_Z = 0x1A;
-}
+namespace host {
 
 TextReader::TextReader(std::unique_ptr<File> file, std::size_t buffer_size)
     : file_(std::move(file)), buffer_(std::max<std::size_t>(buffer_size, 2)) {
@@ -15,29 +13,15 @@ TextReader::TextReader(std::unique_ptr<File> file, std::size_t buffer_size)
 }
 
 std::optional<std::string_view> TextReader::read_piece(std::size_t max_length) {
-  // One byte beyond the piece tells whether a CR at its end is part of CR LF.
   fill(max_length + 1);
   if (begin_ == end_) return std::nullopt;
   char* const start = buffer_.data() + begin_;
-  const std::size_t available = end_ - begin_;
-  // A lone CR is an ordinary character, so only the first LF within reach
-  // and the byte before it matter.
-  const void* line_feed = std::memchr(start, '\n', std::min(available, max_length + 1));
-  std::size_t length = std::min(available, max_length);
-  std::size_t consumed = length;
-  if (line_feed != nullptr) {
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(line_feed) - start);
-    if (at > 0 && start[at - 1] == '\r') {
-      // CR LF reads as LF: the LF takes the CR's place and its own is passed over.
-      start[at - 1] = '\n';
-      length = at;
-      consumed = at + 1;
-    } else if (at < max_length) {
-      length = consumed = at + 1;
-    }
-  }
-  begin_ += consumed;
-  return std::string_view(start, length);
+  const PieceCut cut = cut_piece(std::string_view(start, end_ - begin_), max_length);
+  begin_ += cut.spanned;
+  if (!cut.line_end) return std::string_view(start, cut.length);
+  // The piece ends with LF; of CR LF the LF takes the CR's place.
+  start[cut.length] = '\n';
+  return std::string_view(start, cut.length + 1);
 }
 
 std::string_view TextReader::buffered_lines() {
@@ -70,13 +54,9 @@ void TextReader::read_more() {
     source_done_ = true;
     return;
   }
-  const char* ctrl_z = static_cast<const char*>(std::memchr(buffer_.data() + end_, CTRL_Z, *count));
-  if (ctrl_z != nullptr) {
-    end_ = static_cast<std::size_t>(ctrl_z - buffer_.data());
-    source_done_ = true;
-    return;
-  }
-  end_ += *count;
+  const std::size_t text = text_length(std::string_view(buffer_.data() + end_, *count));
+  end_ += text;
+  source_done_ = text < *count;
 }
 
 int TextReader::close() {

@@ -2,6 +2,7 @@
 // LF is dropped, every other CR is kept, the first Ctrl-Z (0x1A) ends the
 // text, and NUL is an ordinary byte. The text is delivered in pieces: the
 // characters up to and including the next LF, but no more than a given count.
+// The cuts are those of host/text_cut.h.
 #pragma once
 
 #include <cassert>

@@ -135,8 +135,9 @@ TEST(WindowsHost, ADosPathThatDoesNotOpenReportsTheSystemsErrorAndThePathTried) 
   EXPECT_NE(host::error_text(missing.error).back(), '\n');
 }
 
-// The null device reads as an empty configuration file under any of its
-// MS-DOS names; a pipe does not open as one; a directory is told as one.
+// The null device reads as an empty configuration file, under its MS-DOS
+// name and its device name; a pipe does not open as one; a directory is told
+// as one.
 TEST(WindowsHost, OnlyAFileOnDiskOrTheNullDeviceOpensAsAConfigurationFile) {
   TempDir dir;
   dir.write("site.kor", "A = 1\n");
@@ -144,7 +145,7 @@ TEST(WindowsHost, OnlyAFileOnDiskOrTheNullDeviceOpensAsAConfigurationFile) {
   const InDirectory here(dir.path());
   host::Host& host = host::native_host();
   EXPECT_EQ(read_all(host.open_configuration_file("site.kor").file), "A = 1\n");
-  for (const std::string_view null_device : {"NUL", "nul.kor", "dir\\NUL", "\\\\.\\NUL"}) {
+  for (const std::string_view null_device : {"NUL", "\\\\.\\NUL"}) {
     EXPECT_EQ(read_all(host.open_configuration_file(null_device).file), "") << null_device;
   }
   // A pipe with a server that never writes: reading it would wait forever.

@@ -1,8 +1,8 @@
-// A host::Host for tests: a settable environment and current drive, files in
-// memory under exact paths (MS-DOS paths for what the program builds, any
-// text for the paths of the command line), names that are directories or
-// that fail to open, files that fail to be read, written or closed, and a
-// record of every open attempt and of every close.
+// A host::Host for tests: a settable environment, current drive and count of
+// processors, files in memory under exact paths (MS-DOS paths for what the
+// program builds, any text for the paths of the command line), names that
+// are directories or that fail to open, files that fail to be read, written
+// or closed, and a record of every open attempt and of every close.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +48,7 @@ class FakeHost final : public host::Host {
   // The environment strings NAME=value, in order.
   void set_environment(std::vector<std::string> strings) { environment_ = std::move(strings); }
   void set_current_drive(int drive) { drive_ = drive; }
+  void set_processor_count(unsigned processors) { processors_ = processors; }
 
   // A file whose raw bytes are read through the real text-mode reader.
   void add_file(std::string path, std::string bytes) { store(std::move(path)).bytes = std::move(bytes); }
@@ -103,6 +104,7 @@ class FakeHost final : public host::Host {
   void fold_case_of_names() { fold_case_ = true; }
   // The directories made, in order.
   const std::vector<std::string>& made_directories() const { return made_directories_; }
+  unsigned processor_count() override { return processors_; }
 
  private:
   StoredFile& store(std::string path);
@@ -111,6 +113,7 @@ class FakeHost final : public host::Host {
 
   std::vector<std::string> environment_;
   int drive_ = 3;
+  unsigned processors_ = 1;
   std::map<std::string, std::shared_ptr<StoredFile>, std::less<>> files_;
   std::set<std::string, std::less<>> directories_;
   std::vector<OpenAttempt> attempts_;

@@ -1,4 +1,4 @@
-// Buffered output to a host file. The first failed write stops all further
+// Buffered output to a sink. The first failed write stops all further
 // writing; the caller asks failed() and reports it.
 #pragma once
 
@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "host/byte_buffer.h"
-#include "host/host.h"
+#include "host/output_sink.h"
 
 namespace tool {
 
 class OutputStream {
  public:
-  explicit OutputStream(host::File& file, std::size_t buffer_size = 256 * 1024);
+  explicit OutputStream(host::OutputSink& sink, std::size_t buffer_size = 256 * 1024);
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
@@ -41,20 +41,22 @@ class OutputStream {
       write(std::string_view(room.data(), size));
       return;
     }
-    if (MAX_SIZE > buffer_.size() - used_ && !flush()) return;
+    if (MAX_SIZE > buffer_.size() - used_ && !flush_buffer()) return;
     const std::size_t size = form(buffer_.data() + used_);
     assert(size <= MAX_SIZE);
     used_ += size;
   }
 
-  // Writes what is buffered; false when this or any earlier write failed.
+  // Writes what is buffered and flushes the sink; false when this or any
+  // earlier write failed.
   bool flush();
   bool failed() const { return failed_; }
 
  private:
   void write_through(std::string_view bytes);
+  bool flush_buffer();
 
-  host::File& file_;
+  host::OutputSink& sink_;
   host::ByteBuffer buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;

@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstring>
 
-// Sanitizer builds take the plain searches (TRACESYM_PLAIN_SCANS), as
-// processors without SSE2 do.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(TRACESYM_PLAIN_SCANS)
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TRACESYM_HAS_SSE2 1
 #endif
@@ -25,6 +23,38 @@ unsigned count_bits(std::uint64_t bits) {
 }
 
 }  // namespace
+
+namespace plain_scans {
+
+std::size_t find_text(std::string_view text, std::string_view pattern) { return text.find(pattern); }
+
+// From `at` on, where `scan` holds what came before.
+LineFeedScan find_bare_line_feed_from(std::string_view text, std::size_t at, LineFeedScan scan) {
+  for (; at < text.size(); ++at) {
+    if (text[at] != '\n') continue;
+    if (at == 0 || text[at - 1] != '\r') {
+      scan.bare = at;
+      return scan;
+    }
+    ++scan.line_feeds;
+  }
+  return scan;
+}
+
+LineFeedScan find_bare_line_feed(std::string_view text) { return find_bare_line_feed_from(text, 0, LineFeedScan{}); }
+
+ByteClasses classify_bytes(const char* at) {
+  ByteClasses classes;
+  for (std::size_t i = 0; i < CLASSIFIED_BYTES; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (is_white_space(at[i])) classes.white |= bit;
+    if (hex_digit_value(at[i]) >= 0) classes.hex |= bit;
+    if (at[i] == '\n') classes.line_feed |= bit;
+  }
+  return classes;
+}
+
+}  // namespace plain_scans
 
 #ifdef TRACESYM_HAS_SSE2
 namespace sse2 {
@@ -112,16 +142,12 @@ std::size_t find_text(std::string_view text, std::string_view pattern) {
     }
   }
 #endif
-  return text.find(pattern);
+  return plain_scans::find_text(text, pattern);
 }
 
 LineFeedScan find_bare_line_feed(std::string_view text) {
   LineFeedScan scan;
-  if (text.empty()) return scan;
-  if (text.front() == '\n') {
-    scan.bare = 0;
-    return scan;
-  }
+  if (text.empty() || text.front() == '\n') return plain_scans::find_bare_line_feed(text);
   std::size_t at = 1;
   [[maybe_unused]] const auto found = [&](std::size_t block, std::uint64_t line_feeds, std::uint64_t bare) {
     if (bare == 0) {
@@ -151,20 +177,12 @@ LineFeedScan find_bare_line_feed(std::string_view text) {
     if (found(at, block.all, block.bare)) return scan;
   }
 #endif
-  for (; at < text.size(); ++at) {
-    if (text[at] != '\n') continue;
-    if (text[at - 1] != '\r') {
-      scan.bare = at;
-      return scan;
-    }
-    ++scan.line_feeds;
-  }
-  return scan;
+  return plain_scans::find_bare_line_feed_from(text, at, scan);
 }
 
 ByteClasses classify_bytes(const char* at) {
-  ByteClasses classes;
 #ifdef TRACESYM_HAS_SSE2
+  ByteClasses classes;
   using sse2::LANES;
   static_assert(CLASSIFIED_BYTES == 2 * LANES);
   for (unsigned half = 0; half < 2; ++half) {
@@ -174,15 +192,10 @@ ByteClasses classify_bytes(const char* at) {
     classes.hex |= sse2::classify_hex(bytes) << place;
     classes.line_feed |= static_cast<std::uint32_t>(sse2::mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))) << place;
   }
-#else
-  for (std::size_t i = 0; i < CLASSIFIED_BYTES; ++i) {
-    const std::uint32_t bit = std::uint32_t{1} << i;
-    if (is_white_space(at[i])) classes.white |= bit;
-    if (hex_digit_value(at[i]) >= 0) classes.hex |= bit;
-    if (at[i] == '\n') classes.line_feed |= bit;
-  }
-#endif
   return classes;
+#else
+  return plain_scans::classify_bytes(at);
+#endif
 }
 
 std::size_t CaselessSearch::find(std::string_view text) const {

@@ -62,4 +62,14 @@ struct ByteClasses {
 // Reads exactly CLASSIFIED_BYTES bytes from `at` on.
 ByteClasses classify_bytes(const char* at);
 
+// The same scans as plain loops, which the ones above fall back on where
+// the processor offers nothing faster; the tests hold each pair against each
+// other on every build.
+namespace plain_scans {
+std::size_t find_text(std::string_view text, std::string_view pattern);
+LineFeedScan find_bare_line_feed(std::string_view text);
+LineFeedScan find_bare_line_feed_from(std::string_view text, std::size_t at, LineFeedScan scan);
+ByteClasses classify_bytes(const char* at);
+}  // namespace plain_scans
+
 }  // namespace tool

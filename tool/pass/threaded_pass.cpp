@@ -12,11 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/output_sink.h"
+#include "host/text_cut.h"
+#include "tool/pass/chunk_agreement.h"
+
 namespace tool {
 
 namespace {
 
-constexpr char CTRL_Z = 0x1A;
 constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
 // More workers than this gained nothing: the one writer is the limit.
 constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
@@ -45,17 +48,14 @@ std::optional<unsigned> threads_from_environment(host::Host& host) {
 }
 
 // Output of a worker, collected in memory for the writer.
-class ChunkSink final : public host::File {
+class ChunkSink final : public host::OutputSink {
  public:
   explicit ChunkSink(std::vector<char>& bytes) : bytes_(bytes) {}
-  std::optional<std::size_t> read(std::span<char>) override { return 0; }
   bool write(std::span<const char> bytes) override {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return true;
   }
-  bool truncate() override { return true; }
-  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
-  int close() override { return 0; }
+  bool flush() override { return true; }
 
  private:
   std::vector<char>& bytes_;
@@ -84,6 +84,7 @@ struct Chunk {
   std::uint64_t line_feeds = 0;
   std::uint64_t calibrations = 0;
   SectionFindings findings;
+  // The sections the worker calibrated, their frames in `text`.
   // The sections the worker calibrated, their frames in `text` and the
   // texts they resolve to one after another in `resolved`, each as long as
   // the record says.
@@ -120,13 +121,13 @@ class ChunkReader {
     char* const free = chunk.text.get() + chunk.size;
     const std::optional<std::size_t> count = trace_.read(std::span<char>(free, chunk_size_ - chunk.size));
     const std::size_t got = count.value_or(0);
-    const void* ctrl_z = got > 0 ? std::memchr(free, CTRL_Z, got) : nullptr;
-    chunk.size += ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - free) : got;
+    const std::size_t text = host::text_length(std::string_view(free, got));
+    chunk.size += text;
     if (!count) {
       failed_ = true;
       error_ = trace_.last_error();
     }
-    ended_ = !count || got == 0 || ctrl_z != nullptr;
+    ended_ = !count || got == 0 || text < got;
   }
 
   // Ends the chunk after its last LF. A chunk without one is a part of a
@@ -150,28 +151,6 @@ class ChunkReader {
   int error_ = 0;
 };
 
-class DiscardFile final : public host::File {
- public:
-  std::optional<std::size_t> read(std::span<char>) override { return 0; }
-  bool write(std::span<const char>) override { return true; }
-  bool truncate() override { return true; }
-  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
-  int close() override { return 0; }
-};
-
-// The states a chunk can begin in, as far as they matter for what follows.
-// A chunk that begins inside a calibrated section does not know its base.
-std::array<PassState, 5> possible_starts(const SymbolTable& table, const Calibration& first,
-                                         std::optional<std::size_t> anchor) {
-  using Stage = PassState::Stage;
-  Calibration calibrated = first;
-  calibrated.count = table.slots().size();
-  calibrated.shift = 3;
-  return {PassState{Stage::COPYING, false, first, true}, PassState{Stage::AFTER_HEADER, false, first, true},
-          PassState{Stage::FIRST_FRAME, false, first, true}, PassState{Stage::FRAMES, false, first, true},
-          PassState{Stage::FRAMES, true, calibrated, !anchor}};
-}
-
 bool is_large(const host::File& trace, std::size_t threshold) {
   const std::optional<std::uint64_t> size = trace.regular_file_size();
   return size && *size > threshold;
@@ -185,8 +164,7 @@ class ThreadedPass {
         table_(table),
         observer_(observer),
         options_(options),
-        anchor_(calibration_anchor(table)),
-        first_calibration_(table.calibration()),
+        anchor_(table, CALIBRATION_ANCHOR),
         chunk_size_(std::max(options.chunk_size, MINIMUM_CHUNK)),
         reader_(trace, chunk_size_),
         chunks_(2 * std::size_t{options.threads} + SPARE_CHUNKS),
@@ -269,45 +247,10 @@ class ThreadedPass {
     chunk.resolved.clear();
     chunk.speculated = !chunk.starts_mid_line;
     if (!chunk.speculated) return;
-    const Agreement agreement = find_agreement(chunk.view());
+    const Agreement agreement = find_agreement(table_, anchor_, chunk.view(), first_calibration_, options_.look_ahead);
     chunk.converged = agreement.reached;
     chunk.start = agreement.at;
     rewrite_from(chunk, agreement);
-  }
-
-  // Where the possible start states, run side by side over the chunk's
-  // first pieces, agree. When they do not within the look-ahead, the chunk
-  // is taken to begin in free text.
-  struct Agreement {
-    bool reached = false;
-    std::size_t at = 0;  // in the chunk's text
-    bool at_line_start = true;
-    PassState state;
-    std::uint64_t line_feeds = 0;  // before `at`
-  };
-  Agreement find_agreement(std::string_view text) const {
-    const std::array<PassState, 5> starts = possible_starts(table_, first_calibration_, anchor_);
-    DiscardFile discard;
-    OutputStream nowhere(discard, 4096);
-    std::vector<TraceRewriter> courses;
-    for (const PassState& start : starts) courses.emplace_back(table_, nowhere, start, anchor_);
-    const auto agree = [&] {
-      return std::all_of(courses.begin() + 1, courses.end(),
-                         [&](const TraceRewriter& course) { return same_course(course.state(), courses[0].state()); });
-    };
-    Agreement agreement;
-    for (std::size_t pieces = 0; agreement.at < text.size() && pieces < options_.look_ahead && !agree(); ++pieces) {
-      std::size_t spanned = 0;
-      for (TraceRewriter& course : courses) {
-        spanned = course.rewrite_next_piece(text.substr(agreement.at), agreement.at_line_start);
-      }
-      agreement.at += spanned;
-    }
-    if (!agree()) return Agreement{false, 0, true, starts[0], 0};
-    agreement.reached = true;
-    agreement.state = courses[0].state();
-    agreement.line_feeds = courses[0].line_feeds();
-    return agreement;
   }
 
   void rewrite_from(Chunk& chunk, const Agreement& agreement) {
@@ -390,8 +333,9 @@ class ThreadedPass {
   const SymbolTable& table_;
   const CalibrationObserver& observer_;
   const PassOptions options_;
-  const std::optional<std::size_t> anchor_;
-  const Calibration first_calibration_;
+  const CalibrationAnchor anchor_;
+  // The calibration before the first section's.
+  const Calibration first_calibration_{};
   const std::size_t chunk_size_;
   ChunkReader reader_;
   std::vector<Chunk> chunks_;
@@ -428,8 +372,9 @@ unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t thr
   return is_large(trace, threshold) ? large_trace_threads(host) : 1;
 }
 
-RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
-                                       const CalibrationObserver& observer, const PassOptions& options) {
+RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,
+                                       const SymbolTable& table, const CalibrationObserver& observer,
+                                       const PassOptions& options) {
   RewriteOutcome outcome = ThreadedPass(*trace, output, table, observer, options).run();
   host::close_file(trace);
   return outcome;

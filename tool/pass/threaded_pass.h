@@ -33,7 +33,8 @@ unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t
 // (the calling thread). Read and write failures mean what they mean on one
 // thread: everything read before a failed read is written, and nothing is
 // written after a failed write.
-RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
-                                       const CalibrationObserver& observer, const PassOptions& options);
+RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,
+                                       const SymbolTable& table, const CalibrationObserver& observer,
+                                       const PassOptions& options);
 
 }  // namespace tool

@@ -1,11 +1,13 @@
 #include "tool/pass/trace_rewriter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
+#include <span>
 
+#include "host/text_cut.h"
 #include "host/text_reader.h"
+#include "tool/pass/common_frame.h"
 #include "tool/pass/text_scan.h"
 #include "tool/pass/threaded_pass.h"
 
@@ -13,18 +15,11 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
-constexpr std::string_view CALIBRATION_ANCHOR = "_sdtcs";
-constexpr std::uint16_t CALIBRATION_SHIFT = 3;
 constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LF_LINE_END = "\n";
 constexpr CaselessSearch HEADER_IN_ANY_CASE(SECTION_HEADER);
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
-
-// An end line closes a section: it is empty (only its LF) or begins with a
-// space.
-bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
 
 // The text of a line as the file holds it, without its CR LF or LF.
 std::string_view line_text(std::string_view line) {
@@ -35,8 +30,8 @@ std::string_view line_text(std::string_view line) {
 
 // Forms the rewritten frame line at `out`, which has room for a
 // RewrittenFrame, and returns its length. Copies of fixed length are cheaper
-// than exact ones, so the first word's column and the resolved text are
-// written whole and then partly overwritten.
+// than exact ones, so the first word's column is written whole and then
+// partly overwritten, and the resolved text is written in place.
 std::size_t form_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame, char* out) {
   assert(!frame.first_word.empty() && frame.first_word.size() <= FIRST_WORD_WIDTH);
   assert(frame.third_word.size() < TRACE_PIECE);
@@ -44,46 +39,11 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   std::size_t length = FIRST_WORD_WIDTH - frame.first_word.size();
   for (const char c : frame.first_word) out[length++] = c;
   out[length++] = ' ';
-  ResolvedText resolved;
-  table.lookup(calibration, frame.address, resolved);
-  std::memcpy(out + length, resolved.characters.data(), std::max(resolved.length, SHORT_RESOLVED_TEXT));
-  length += resolved.length;
+  length += resolve_address(table, calibration, frame.address,
+                            std::span<char, RESOLVED_TEXT_ROOM>(out + length, RESOLVED_TEXT_ROOM));
   out[length++] = ' ';
   if (!frame.third_word.empty()) std::memcpy(out + length, frame.third_word.data(), frame.third_word.size());
   return length + frame.third_word.size();
-}
-
-// A frame line read by parse_common_frame_line lies in a stretch of
-// CLASSIFIED_BYTES bytes, and at least this many are readable from its
-// start, so that its words can be copied in whole words of the machine.
-constexpr std::size_t FAST_FRAME_REACH = 2 * CLASSIFIED_BYTES;
-constexpr std::size_t FAST_FRAME_ROOM = 8 + RESOLVED_TEXT_ROOM + 1 + CLASSIFIED_BYTES + LINE_END.size();
-
-// The first word right-aligned in its six columns and the space after it,
-// as eight bytes in the order of a little-endian machine (the last is
-// overwritten later).
-std::uint64_t first_column(std::string_view word) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, word.data(), sizeof bytes);
-  const unsigned filled = 8 * static_cast<unsigned>(FIRST_WORD_WIDTH - word.size());
-  bytes &= (std::uint64_t{1} << (8 * word.size())) - 1;
-  const std::uint64_t spaces = 0x2020202020202020;
-  return (bytes << filled) | (spaces & ((std::uint64_t{1} << filled) - 1)) | (std::uint64_t{' '} << 48);
-}
-
-// Reads a line of the common frame shape from `line`, which has
-// FAST_FRAME_REACH readable bytes, into the frame and its text; gives its
-// length with its line end, or nothing for any other line and, where end
-// lines close the section, for an end line.
-std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_close, FrameLine& frame,
-                                             std::string_view& text) {
-  const ByteClasses classes = classify_bytes(line);
-  if (classes.line_feed == 0) return std::nullopt;
-  const auto line_feed = static_cast<std::size_t>(std::countr_zero(classes.line_feed));
-  text = std::string_view(line, line_feed > 0 && line[line_feed - 1] == '\r' ? line_feed - 1 : line_feed);
-  if (end_lines_close && is_end_line(text, true)) return std::nullopt;
-  if (!parse_common_frame_line(text, classes, frame)) return std::nullopt;
-  return line_feed + 1;
 }
 
 }  // namespace
@@ -103,29 +63,16 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end, 
   if (add_line_end) output.write(LINE_END);
 }
 
-std::optional<std::size_t> calibration_anchor(const SymbolTable& table) { return table.find_entry(CALIBRATION_ANCHOR); }
-
-bool same_course(const PassState& a, const PassState& b) {
-  if (a.stage != b.stage) return false;
-  // Outside a calibrated section the calibration is not used before the
-  // next section calibrates again, which with the anchor in the map sets
-  // the base, and without it leaves the base as every course has it.
-  if (a.stage != PassState::Stage::FRAMES) return true;
-  if (a.section_calibrated != b.section_calibrated) return false;
-  return !a.section_calibrated || (a.base_known && b.base_known && a.calibration == b.calibration);
-}
-
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
-    : TraceRewriter(table, output, PassState{PassState::Stage::COPYING, false, table.calibration(), true},
-                    calibration_anchor(table), 0, form) {}
+    : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR), 0, form) {}
 
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                             std::optional<std::size_t> anchor, std::uint64_t line_feeds, const OutputForm& form)
+                             const CalibrationAnchor& anchor, std::uint64_t line_feeds, const OutputForm& form)
     : table_(table),
       output_(output),
       form_(form),
       line_end_(form.lf ? LF_LINE_END : LINE_END),
-      line_end_pair_{form.lf ? std::array<char, 2>{'\n', '\n'} : std::array<char, 2>{'\r', '\n'}, line_end_.size()},
+      common_line_end_(form.lf ? CommonLineEnd{{'\n', '\n'}, 1} : CommonLineEnd{}),
       state_(start),
       anchor_(anchor),
       line_feeds_(line_feeds) {}
@@ -205,27 +152,12 @@ void TraceRewriter::rewrite_block(std::string_view text, bool at_line_start) {
   }
 }
 
-// Cuts the piece as the reader does: up to and including the first LF, a
-// CR LF read as LF, but at most a piece's length of characters.
+// Cuts the piece as the reader does.
 std::size_t TraceRewriter::rewrite_next_piece(std::string_view text, bool& line_end) {
-  const std::size_t reach = std::min(text.size(), TRACE_PIECE + 1);
-  const std::size_t line_feed = text.substr(0, reach).find('\n');
-  std::size_t length = std::min(text.size(), TRACE_PIECE);
-  std::size_t spanned = length;
-  line_end = false;
-  if (line_feed != std::string_view::npos) {
-    if (line_feed > 0 && text[line_feed - 1] == '\r') {
-      length = line_feed - 1;
-      spanned = line_feed + 1;
-      line_end = true;
-    } else if (line_feed < TRACE_PIECE) {
-      length = line_feed;
-      spanned = line_feed + 1;
-      line_end = true;
-    }
-  }
-  rewrite_line(text.substr(0, length), line_end);
-  return spanned;
+  const host::PieceCut piece = host::cut_piece(text, TRACE_PIECE);
+  line_end = piece.line_end;
+  rewrite_line(text.substr(0, piece.length), line_end);
+  return piece.spanned;
 }
 
 // Free text read piece by piece goes out as its pieces joined, with every LF
@@ -300,26 +232,6 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
   findings_.other_case = HeaderInAnotherCase{line_feeds + 1, std::string(text.substr(0, SECTION_HEADER.size()))};
 }
 
-// The same as form_frame followed by the line end, for a frame read from a
-// stretch of FAST_FRAME_REACH readable bytes: words are copied whole and
-// then partly overwritten, into room of FAST_FRAME_ROOM.
-std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Calibration& calibration,
-                                             const FrameLine& frame, const LineEndPair& line_end, char* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t column = first_column(frame.first_word);
-    std::memcpy(out, &column, sizeof column);
-  } else {
-    std::memset(out, ' ', FIRST_WORD_WIDTH + 1);
-    std::memcpy(out + FIRST_WORD_WIDTH - frame.first_word.size(), frame.first_word.data(), frame.first_word.size());
-  }
-  std::size_t length = FIRST_WORD_WIDTH + 1 + table.lookup_into(calibration, frame.address, out + FIRST_WORD_WIDTH + 1);
-  out[length++] = ' ';
-  std::memcpy(out + length, frame.third_word.data(), CLASSIFIED_BYTES);
-  length += frame.third_word.size();
-  std::memcpy(out + length, line_end.bytes.data(), line_end.bytes.size());
-  return length + line_end.size;
-}
-
 // Frame lines of the common shape in a section, each found, read and formed
 // from the classes of its bytes, up to the first other line (the end line
 // among them), which the caller takes as usual. The first readable one
@@ -330,15 +242,15 @@ std::size_t TraceRewriter::form_common_frame(const SymbolTable& table, const Cal
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;
-  while (lines.size() - taken >= FAST_FRAME_REACH) {
+  while (lines.size() - taken >= COMMON_FRAME_REACH) {
     // The first frame line of a section is never its end line.
     const bool end_lines_close = state_.stage == PassState::Stage::FRAMES;
     const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, end_lines_close, frame, text);
     if (!length) break;
     if (!state_.section_calibrated) calibrate(text, frame);
     state_.stage = PassState::Stage::FRAMES;
-    output_.write_formed<FAST_FRAME_ROOM>(
-        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, line_end_pair_, out); });
+    output_.write_formed<COMMON_FRAME_ROOM>(
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, common_line_end_, out); });
     ++line_feeds_;
     taken += *length;
   }
@@ -365,20 +277,20 @@ void TraceRewriter::write_frame(std::string_view text) {
 }
 
 void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
-  state_.calibration = table_.calibrated(state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
+  resolve_address(table_, state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
   state_.section_calibrated = true;
   ++calibrations_;
-  if (anchor_) state_.base_known = true;
+  if (anchor_.entry) state_.base_known = true;
   if (!observer_) return;
   SectionCalibration record;
   record.line_number = line_feeds_ + 1;
   record.frame = text;
   ResolvedText resolved;
-  table_.lookup(state_.calibration, frame.address, resolved);
+  resolve_address(table_, state_.calibration, frame.address, resolved);
   record.resolved = resolved.view();
-  const std::optional<std::size_t> entry = table_.entry_at(state_.calibration, frame.address);
+  const std::optional<std::size_t> entry = resolved_entry(table_, state_.calibration, frame.address);
   record.in_anchor = entry && table_.name_of(*entry) == CALIBRATION_ANCHOR;
-  if (anchor_) record.base = state_.calibration.base;
+  if (anchor_.entry) record.base = state_.calibration.base;
   observer_(record);
 }
 
@@ -408,10 +320,10 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
   }
   RewriteOutcome outcome;
   outcome.sections = rewriter.findings();
-  outcome.calibration = rewriter.state().calibration;
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();
   outcome.read_error = reader.error();
+  outcome.calibration = rewriter.state().calibration;
   reader.close();
   return outcome;
 }

@@ -11,15 +11,15 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "tool/pass/common_frame.h"
 #include "tool/pass/frame_line.h"
 #include "tool/pass/output_stream.h"
+#include "tool/pass/pass_state.h"
 #include "tool/pass/section_calibration.h"
+#include "tool/symbols/resolve_address.h"
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
-
-// Trace lines are read in pieces of at most this many characters.
-constexpr std::size_t TRACE_PIECE = 127;
 
 // How the pass writes its output, beyond the design's form.
 struct OutputForm {
@@ -32,35 +32,17 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end, 
 
 // Room for a rewritten frame line: the six-character first word, a space, the
 // resolved text, a space and a third word, which is shorter than a piece.
-using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + sizeof(ResolvedText::characters) + 1 + TRACE_PIECE>;
-
-// What the pass carries from one piece to the next.
-struct PassState {
-  enum class Stage { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
-  Stage stage = Stage::COPYING;
-  // Whether the current section has been calibrated on a readable frame.
-  bool section_calibrated = false;
-  // The latest calibration. A pass that starts inside a section without
-  // knowing it has base_known false until it calibrates with the anchor.
-  Calibration calibration;
-  bool base_known = true;
-};
-
-// The entry that sections calibrate on, `_sdtcs`; none when the map lacks it.
-std::optional<std::size_t> calibration_anchor(const SymbolTable& table);
-
-// Whether two states give the same output from here on, whatever follows.
-bool same_course(const PassState& a, const PassState& b);
+using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + RESOLVED_TEXT_ROOM + 1 + TRACE_PIECE>;
 
 // The pass as a state machine fed one piece at a time, or whole blocks of
-// text that it cuts into pieces itself.
+// text that it cuts into pieces itself. The table is only read.
 class TraceRewriter {
  public:
   explicit TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form = {});
-  // Starts in `start`, `line_feeds` lines into the trace; `anchor` is the
-  // table's anchor entry as find_entry gives it.
-  TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                std::optional<std::size_t> anchor, std::uint64_t line_feeds = 0, const OutputForm& form = {});
+  // Starts in `start`, `line_feeds` lines into the trace; `anchor` is
+  // CALIBRATION_ANCHOR in the table.
+  TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start, const CalibrationAnchor& anchor,
+                std::uint64_t line_feeds = 0, const OutputForm& form = {});
 
   void rewrite_piece(std::string_view piece);
 
@@ -91,13 +73,6 @@ class TraceRewriter {
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
 
  private:
-  // The line end that the fast path writes as two bytes, of which `size`
-  // count.
-  struct LineEndPair {
-    std::array<char, 2> bytes;
-    std::size_t size;
-  };
-
   // A piece is taken as its text and whether an LF ended it.
   void rewrite_line(std::string_view text, bool line_end);
   void write_frame(std::string_view text);
@@ -107,16 +82,14 @@ class TraceRewriter {
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
-  static std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
-                                       const LineEndPair& line_end, char* out);
 
   const SymbolTable& table_;
   OutputStream& output_;
   OutputForm form_;
   std::string_view line_end_;
-  LineEndPair line_end_pair_;
+  CommonLineEnd common_line_end_;
   PassState state_;
-  std::optional<std::size_t> anchor_;
+  CalibrationAnchor anchor_;
   std::uint64_t line_feeds_ = 0;
   std::uint64_t calibrations_ = 0;
   SectionFindings findings_;
@@ -124,9 +97,9 @@ class TraceRewriter {
 };
 
 // How the pass runs. With more than one thread it runs as the threaded
-// pass (tool/threaded_pass.h): chunks of `chunk_size` bytes, each worker
-// reading up to `look_ahead` pieces ahead for the place from which its chunk
-// no longer depends on the one before.
+// pass (tool/pass/threaded_pass.h): chunks of `chunk_size` bytes, each
+// worker reading up to `look_ahead` pieces ahead for the place from which
+// its chunk no longer depends on the one before.
 struct PassOptions {
   OutputForm form;
   unsigned threads = 1;
@@ -142,12 +115,13 @@ struct RewriteOutcome {
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
   SectionFindings sections;
-  Calibration calibration;  // the pass's last
+  // The calibration of the last section calibrated (none calibrated: the
+  // calibration before the first).
+  Calibration calibration;
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
-// first failed write. The table is only read, so that passes over several
-// traces may share it; each starts from the table's own calibration.
+// first failed write.
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer = {}, const PassOptions& options = {});
 

@@ -1,7 +1,6 @@
 #include "tool/symbols/symbol_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -76,33 +75,6 @@ bool skip_to_listing(host::TextReader& map) {
   return false;
 }
 
-std::uint16_t shifted_left(std::uint16_t value, std::uint16_t shift) {
-  return shift >= 16 ? 0 : static_cast<std::uint16_t>(value << shift);
-}
-
-std::uint16_t shifted_right(std::uint16_t value, std::uint16_t shift) {
-  return shift >= 16 ? 0 : static_cast<std::uint16_t>(value >> shift);
-}
-
-constexpr std::string_view UPPER_DIGITS = "0123456789ABCDEF";
-constexpr std::string_view LOWER_DIGITS = "0123456789abcdef";
-
-// Four uppercase hexadecimal digits.
-void write_hex4(char* out, std::uint16_t value) {
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = UPPER_DIGITS[value & 0xF];
-}
-
-// Lowercase hexadecimal digits without leading zeros; returns their count.
-// Four places are always written, each on its own, which the caller has room
-// for: the text is read back right away, and narrow stores read back as one
-// wide load would stall.
-std::size_t write_hex(char* out, std::uint16_t value) {
-  const unsigned digits = value == 0 ? 1 : (static_cast<unsigned>(std::bit_width(value)) + 3) / 4;
-  const std::uint32_t aligned = std::uint32_t{value} << (4 * (4 - digits));  // first digit at the top
-  for (unsigned i = 0; i < 4; ++i) out[i] = LOWER_DIGITS[(aligned >> (12 - 4 * i)) & 0xF];
-  return digits;
-}
-
 // The number of the `length` keys from `keys` on, in ascending order, that
 // are not greater than `key`: a bisection without branches on the keys.
 std::size_t bisect(const std::uint32_t* keys, std::size_t length, std::uint32_t key) {
@@ -157,16 +129,16 @@ void SymbolTable::assign(std::vector<SymbolEntry> slots, LongNames long_names) {
   prefix_maximum_.resize(slots_.size() + BUCKET_WINDOW - 1, highest_key_);
 }
 
-// The index of the first slot whose address is greater than the key; the
-// number of slots when there is none. The answer lies between the starts of
-// the key's bucket and of the next, since prefix maxima only grow: the slots
-// before the first start are all lower, those from the second on all
-// greater. So it is the first start plus the number of slots from there
-// that are not greater, which for a bucket of at most BUCKET_WINDOW slots
-// is counted over the whole window: loads that do not wait on each other,
-// and no branches on the keys, which random addresses would mispredict.
-std::size_t SymbolTable::first_greater(std::size_t count, std::uint32_t key) const {
-  assert(count + BUCKET_WINDOW - 1 == prefix_maximum_.size() && !bucket_start_.empty());
+// The answer lies between the starts of the key's bucket and of the next,
+// since prefix maxima only grow: the slots before the first start are all
+// lower, those from the second on all greater. So it is the first start
+// plus the number of slots from there that are not greater, which for a
+// bucket of at most BUCKET_WINDOW slots is counted over the whole window:
+// loads that do not wait on each other, and no branches on the keys, which
+// random addresses would mispredict.
+std::size_t SymbolTable::first_slot_above(std::uint32_t key) const {
+  assert(!bucket_start_.empty());
+  const std::size_t count = slots_.size();
   if (key < lowest_key_) return 0;
   // Every key still to be placed is below the greatest, which therefore
   // ends every window.
@@ -191,79 +163,6 @@ std::optional<std::size_t> SymbolTable::find_entry(std::string_view name) const 
   return std::nullopt;
 }
 
-Calibration SymbolTable::calibrated(const Calibration& from, TraceAddress address, std::uint16_t shift,
-                                    std::optional<std::size_t> anchor) const {
-  Calibration calibration = from;
-  calibration.shift = shift;
-  if (anchor) {
-    calibration.base = static_cast<std::uint16_t>(address.selector - shifted_left(slots_[*anchor].segment, shift));
-  }
-  calibration.count = slots_.size();
-  return calibration;
-}
-
-std::size_t SymbolTable::calibrate(TraceAddress address, std::uint16_t shift, std::string_view anchor) {
-  if (anchor_name_ != anchor) {
-    anchor_name_ = std::string(anchor);
-    anchor_index_ = find_entry(anchor);
-  }
-  calibration_ = calibrated(calibration_, address, shift, anchor_index_);
-  return calibration_.count;
-}
-
-void SymbolTable::set_calibration(const Calibration& calibration) {
-  assert(calibration.count == 0 || calibration.count == slots_.size());
-  calibration_ = calibration;
-}
-
-namespace {
-
-struct TranslatedAddress {
-  std::uint16_t segment = 0;
-  std::uint32_t key = 0;
-};
-
-TranslatedAddress translated(const Calibration& calibration, TraceAddress address) {
-  const std::uint16_t segment =
-      shifted_right(static_cast<std::uint16_t>(address.selector - calibration.base), calibration.shift);
-  return {segment, (std::uint32_t{segment} << 16) | address.offset};
-}
-
-}  // namespace
-
-std::optional<std::size_t> SymbolTable::entry_at(const Calibration& calibration, TraceAddress address) const {
-  const std::size_t count = calibration.count;
-  const std::size_t index = count == 0 ? 0 : first_greater(count, translated(calibration, address).key);
-  if (index == 0 || index == count) return std::nullopt;
-  return index - 1;
-}
-
-void SymbolTable::lookup(const Calibration& calibration, TraceAddress address, ResolvedText& text) const {
-  text.length = lookup_into(calibration, address, text.characters.data());
-}
-std::size_t SymbolTable::lookup_into(const Calibration& calibration, TraceAddress address, char* out) const {
-  const auto [segment, key] = translated(calibration, address);
-  const std::size_t count = calibration.count;
-  const std::size_t index = count == 0 ? 0 : first_greater(count, key);
-  if (index == 0 || index == count) {
-    write_hex4(out, segment);
-    out[4] = ':';
-    write_hex4(out + 5, address.offset);
-    return 9;
-  }
-  const SymbolEntry& symbol = slots_[index - 1];
-  // The whole name area is copied, which the text has room for; only
-  // name_length of it counts. A longer name is copied whole over it.
-  static_assert(SHORT_RESOLVED_TEXT >= sizeof(symbol.name) + 1 + 4);
-  std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
-  std::size_t length = symbol.name_length;
-  if (length > sizeof(symbol.name)) [[unlikely]] {
-    std::memcpy(out, long_names_.text.data() + long_names_.at[index - 1], length);
-  }
-  out[length++] = '+';
-  return length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
-}
-
 MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file, SymbolNames names) {
   host::TextReader map(std::move(file));
   free_symbols(table);
@@ -282,15 +181,6 @@ MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file, Symb
   map.close();
   if (!load.loaded()) free_symbols(table);
   return load;
-}
-
-std::size_t resolve_address(SymbolTable& table, TraceAddress address, std::uint16_t shift, std::string_view anchor) {
-  return table.calibrate(address, shift, anchor);
-}
-
-std::size_t resolve_address(const SymbolTable& table, TraceAddress address, ResolvedText& text) {
-  table.lookup(address, text);
-  return text.length;
 }
 
 void free_symbols(SymbolTable& table) { table = SymbolTable{}; }

@@ -8,8 +8,10 @@
 
 namespace {
 
-// The screening scanners against plain loops, on texts of every length
-// around their block sizes and with the sought bytes at every place.
+// The screening scanners against their plain loops and against the
+// standard library, on texts of every length around their block sizes and
+// with the sought bytes at every place. Every build runs both kinds, the
+// sanitizers' too.
 TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
   const std::string_view pattern = "Call Stack Trace";
   std::mt19937 random(7);
@@ -22,6 +24,7 @@ TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
       }
       if (round % 5 == 4 && length >= pattern.size()) text.replace(length - pattern.size(), pattern.size(), pattern);
       ASSERT_EQ(tool::find_text(text, pattern), text.find(pattern)) << "length " << length << " round " << round;
+      ASSERT_EQ(tool::plain_scans::find_text(text, pattern), text.find(pattern));
     }
   }
 }
@@ -77,9 +80,11 @@ TEST(TextScan, FindBareLineFeedSkipsCrLfPairsAndCountsThem) {
       std::string text(length, 'x');
       for (char& c : text) c = random() % 4 == 0 ? '\r' : (random() % (round + 2) == 0 ? '\n' : 'x');
       const tool::LineFeedScan expected = bare_by_loop(text);
-      const tool::LineFeedScan scan = tool::find_bare_line_feed(text);
-      ASSERT_EQ(scan.bare, expected.bare) << "length " << length << " round " << round;
-      ASSERT_EQ(scan.line_feeds, expected.line_feeds) << "length " << length << " round " << round;
+      for (const tool::LineFeedScan& scan :
+           {tool::find_bare_line_feed(text), tool::plain_scans::find_bare_line_feed(text)}) {
+        ASSERT_EQ(scan.bare, expected.bare) << "length " << length << " round " << round;
+        ASSERT_EQ(scan.line_feeds, expected.line_feeds) << "length " << length << " round " << round;
+      }
     }
   }
 }
@@ -90,6 +95,10 @@ TEST(TextScan, ClassifyBytesMarksWhiteSpaceHexDigitsAndLineFeeds) {
     std::string bytes(tool::CLASSIFIED_BYTES, '\0');
     for (char& c : bytes) c = static_cast<char>(round < 256 ? (round + (&c - bytes.data())) : random());
     const tool::ByteClasses classes = tool::classify_bytes(bytes.data());
+    const tool::ByteClasses plain = tool::plain_scans::classify_bytes(bytes.data());
+    ASSERT_EQ(classes.white, plain.white);
+    ASSERT_EQ(classes.hex, plain.hex);
+    ASSERT_EQ(classes.line_feed, plain.line_feed);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const char c = bytes[i];
       ASSERT_EQ((classes.white >> i) & 1, tool::is_white_space(c) ? 1u : 0u) << int(c);

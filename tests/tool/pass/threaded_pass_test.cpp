@@ -39,7 +39,7 @@ struct Pass {
 
 Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const tool::PassOptions& options,
               MemoryFile output_file = MemoryFile(), tool::SymbolNames names = tool::SymbolNames::CUT) {
-  tool::SymbolTable table = load(map, names);
+  const tool::SymbolTable table = load(map, names);
   tool::OutputStream output(output_file, 4096);
   Pass pass;
   pass.outcome = tool::rewrite_trace(
@@ -181,48 +181,6 @@ TEST(ThreadedPass, AWriteFailureStopsThePassWithWhatCameBeforeIt) {
   EXPECT_EQ(threaded.output, whole.substr(0, threaded.output.size())) << "nothing out of order";
 }
 
-// A file of a given size, as a regular file or as a pipe.
-class SizedFile final : public host::File {
- public:
-  explicit SizedFile(std::optional<std::uint64_t> size) : size_(size) {}
-  std::optional<std::size_t> read(std::span<char>) override { return 0; }
-  bool write(std::span<const char>) override { return true; }
-  bool truncate() override { return true; }
-  std::optional<host::FileIdentity> identity() const override { return std::nullopt; }
-  bool is_regular_file() const override { return size_.has_value(); }
-  std::optional<std::uint64_t> regular_file_size() const override { return size_; }
-  int close() override { return 0; }
-
- private:
-  std::optional<std::uint64_t> size_;
-};
-
-class ProcessorsHost final : public host::Host {
- public:
-  ProcessorsHost(unsigned processors, std::vector<std::string> environment)
-      : processors_(processors), environment_(std::move(environment)) {}
-  int open_file(std::unique_ptr<host::File>&, std::string_view, host::Creation, host::Access) override { return 2; }
-  host::DosPathOpen open_dos_path(std::string_view) override { return {}; }
-  host::File& standard_output() override { return output_; }
-  std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(); }
-  std::optional<std::string_view> environment_string(std::size_t index) override {
-    if (index >= environment_.size()) return std::nullopt;
-    return environment_[index];
-  }
-  int current_drive() override { return 3; }
-  unsigned processor_count() override { return processors_; }
-  int create_directory(std::string_view) override { return 2; }
-  std::optional<host::FileIdentity> path_identity(std::string_view) override { return std::nullopt; }
-  std::string_view file_name_of(std::string_view path) const override { return path; }
-  std::string path_in_directory(std::string_view, std::string_view name) const override { return std::string(name); }
-  std::string file_name_key(std::string_view name) const override { return std::string(name); }
-
- private:
-  unsigned processors_;
-  std::vector<std::string> environment_;
-  MemoryFile output_;
-};
-
 TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSays) {
   struct Case {
     const char* label;
@@ -246,8 +204,12 @@ TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSa
       {"zero", large, 4, {"TRACESYM_THREADS=0"}, 4},
   };
   for (const Case& c : cases) {
-    ProcessorsHost host(c.processors, c.environment);
-    EXPECT_EQ(tool::pass_threads(host, SizedFile(c.size)), c.threads) << c.label;
+    testing_support::FakeHost host;
+    host.set_processor_count(c.processors);
+    host.set_environment(c.environment);
+    MemoryFile trace;
+    trace.tell_size(c.size);
+    EXPECT_EQ(tool::pass_threads(host, trace), c.threads) << c.label;
   }
 }
 

@@ -187,6 +187,21 @@ TEST(SectionFindings, TheHeadersAndTheFirstHeaderInAnotherCase) {
   }
 }
 
+TEST(SectionCalibrations, ThePassHandsBackTheLastCalibrationAndLeavesTheTableAsItWas) {
+  const tool::SymbolTable table = small_map();
+  const auto last_calibration = [&](const std::string& trace) {
+    MemoryFile output_file;
+    tool::OutputStream output(output_file);
+    return tool::rewrite_trace(std::make_unique<MemoryFile>(trace), output, table).calibration;
+  };
+  EXPECT_EQ(last_calibration("no section\n"), tool::Calibration{});
+  const tool::Calibration first{5, 7, 3};
+  EXPECT_EQ(last_calibration(SECTION + FIRST), first);
+  EXPECT_EQ(last_calibration(SECTION + FIRST + "\n" + SECTION + "#0 000F:0010 B\n"), (tool::Calibration{5, 0xFFE7, 3}));
+  EXPECT_EQ(last_calibration(SECTION + FIRST + "\nfree text\n"), first) << "kept after the section";
+  EXPECT_EQ(last_calibration(SECTION + FIRST), first) << "every pass begins uncalibrated";
+}
+
 std::string with_lf(const std::string& text) {
   std::string lf;
   for (std::size_t i = 0; i < text.size(); ++i) {

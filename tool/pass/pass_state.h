@@ -1,0 +1,42 @@
+// The state the pass carries from one piece of the trace to the next, and
+// the rules that move it: a section begins at a line holding its header,
+// its first frame line follows the line after the header, and an end line
+// closes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tool/symbols/resolve_address.h"
+
+namespace tool {
+
+// Trace lines are read in pieces of at most this many characters.
+constexpr std::size_t TRACE_PIECE = 127;
+
+constexpr std::string_view SECTION_HEADER = "Call Stack Trace";
+// Every section is calibrated on its first readable frame line, which is
+// taken to lie in the entry of this name, with segments this shift apart.
+constexpr std::string_view CALIBRATION_ANCHOR = "_sdtcs";
+constexpr std::uint16_t CALIBRATION_SHIFT = 3;
+
+struct PassState {
+  enum class Stage { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+  Stage stage = Stage::COPYING;
+  // Whether the current section has been calibrated on a readable frame.
+  bool section_calibrated = false;
+  // The latest calibration. A pass that starts inside a section without
+  // knowing it has base_known false until it calibrates with the anchor.
+  Calibration calibration;
+  bool base_known = true;
+};
+
+// An end line closes a section: it is empty (only its LF) or begins with a
+// space. `text` is a piece without its line end.
+inline bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
+
+// Whether two states give the same output from here on, whatever follows.
+bool same_course(const PassState& a, const PassState& b);
+
+}  // namespace tool
