@@ -46,14 +46,14 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   return length + frame.third_word.size();
 }
 
+[[gnu::noinline]] void write_text_in_lf_form(OutputStream& output, std::string_view text, bool add_line_end) {
+  output.write(text);
+  if (add_line_end) output.write(LF_LINE_END);
+}
+
 }  // namespace
 
-void write_text(OutputStream& output, std::string_view text, bool add_line_end, const OutputForm& form) {
-  if (form.lf) {
-    output.write(text);
-    if (add_line_end) output.write(LF_LINE_END);
-    return;
-  }
+void write_text(OutputStream& output, std::string_view text, bool add_line_end) {
   for (std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos; line_feed = text.find('\n')) {
     output.write(text.substr(0, line_feed));
     output.write(LINE_END);
@@ -68,14 +68,7 @@ TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, con
 
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
                              const CalibrationAnchor& anchor, std::uint64_t line_feeds, const OutputForm& form)
-    : table_(table),
-      output_(output),
-      form_(form),
-      line_end_(form.lf ? LF_LINE_END : LINE_END),
-      common_line_end_(form.lf ? CommonLineEnd{{'\n', '\n'}, 1} : CommonLineEnd{}),
-      state_(start),
-      anchor_(anchor),
-      line_feeds_(line_feeds) {}
+    : table_(table), output_(output), form_(form), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
   const bool line_end = ends_with_line_feed(piece);
@@ -87,7 +80,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   using Stage = PassState::Stage;
   switch (state_.stage) {
     case Stage::COPYING:
-      write_text(output_, text, line_end, form_);
+      write_free_text(text, line_end);
       if (find_text(text, SECTION_HEADER) != std::string_view::npos) {
         state_.stage = Stage::AFTER_HEADER;
         ++findings_.headers;
@@ -97,7 +90,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       }
       break;
     case Stage::AFTER_HEADER:
-      write_text(output_, text, line_end, form_);
+      write_free_text(text, line_end);
       state_.stage = Stage::FIRST_FRAME;
       state_.section_calibrated = false;
       break;
@@ -107,7 +100,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       break;
     case Stage::FRAMES:
       if (is_end_line(text, line_end)) {
-        output_.write(line_end_);
+        write_end_line();
         state_.stage = Stage::COPYING;
       } else {
         write_frame(text);
@@ -226,6 +219,25 @@ void TraceRewriter::look_for_other_case(std::string_view lines) {
   }
 }
 
+// What an end line becomes: only its line break.
+void TraceRewriter::write_end_line() {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, {}, true);
+    return;
+  }
+  output_.write(LINE_END);
+}
+
+// The LF form keeps the text's own LFs. It stays out of line, so that the
+// design's form inlines its writes as it did alone.
+void TraceRewriter::write_free_text(std::string_view text, bool add_line_end) {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, text, add_line_end);
+    return;
+  }
+  write_text(output_, text, add_line_end);
+}
+
 // Keeps the header in another case that `text` begins with, on the line
 // after `line_feeds` lines.
 void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view text) {
@@ -238,7 +250,15 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 // calibrates the section. Everything it calls is inlined into it (the
 // compiler's own choice kept the lookup and the forming as calls, whose
 // saved registers and reloads cost about a tenth of its instructions).
-[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+  return form_.lf ? rewrite_common_frames_in<true>(lines) : rewrite_common_frames_in<false>(lines);
+}
+
+// The line end is a constant of each form, so that the loop pays nothing
+// for the choice.
+template <bool LF_FORM>
+[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames_in(std::string_view lines) {
+  static constexpr CommonLineEnd LINE_END_OF_FORM = LF_FORM ? CommonLineEnd{{'\n', '\n'}, 1} : CommonLineEnd{};
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;
@@ -250,7 +270,7 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
     if (!state_.section_calibrated) calibrate(text, frame);
     state_.stage = PassState::Stage::FRAMES;
     output_.write_formed<COMMON_FRAME_ROOM>(
-        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, common_line_end_, out); });
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, LINE_END_OF_FORM, out); });
     ++line_feeds_;
     taken += *length;
   }
@@ -262,7 +282,7 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 void TraceRewriter::write_frame(std::string_view text) {
   const std::optional<FrameLine> frame = parse_frame_line(text);
   if (!frame) {
-    write_text(output_, text, true, form_);
+    write_free_text(text, true);
     return;
   }
   if (!state_.section_calibrated) calibrate(text, *frame);
@@ -271,8 +291,9 @@ void TraceRewriter::write_frame(std::string_view text) {
   // output's buffer.
   output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
     const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
-    std::memcpy(out + length, line_end_.data(), line_end_.size());
-    return length + line_end_.size();
+    const std::string_view line_end = form_.lf ? LF_LINE_END : LINE_END;
+    std::memcpy(out + length, line_end.data(), line_end.size());
+    return length + line_end.size();
   });
 }
 

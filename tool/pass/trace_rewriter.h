@@ -26,9 +26,8 @@ struct OutputForm {
   bool lf = false;  // every line break as LF instead of CR LF
 };
 
-// Writes the text with every LF as CR LF (kept as LF in the LF form), then a
-// line break when add_line_end is set.
-void write_text(OutputStream& output, std::string_view text, bool add_line_end, const OutputForm& form = {});
+// Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
+void write_text(OutputStream& output, std::string_view text, bool add_line_end);
 
 // Room for a rewritten frame line: the six-character first word, a space, the
 // resolved text, a space and a third word, which is shorter than a piece.
@@ -82,12 +81,15 @@ class TraceRewriter {
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
+  template <bool LF_FORM>
+  [[gnu::flatten]] std::size_t rewrite_common_frames_in(std::string_view lines);
+  // Text as it came, with its line breaks in the output's form.
+  void write_free_text(std::string_view text, bool add_line_end);
+  void write_end_line();
 
   const SymbolTable& table_;
   OutputStream& output_;
   OutputForm form_;
-  std::string_view line_end_;
-  CommonLineEnd common_line_end_;
   PassState state_;
   CalibrationAnchor anchor_;
   std::uint64_t line_feeds_ = 0;
