@@ -26,6 +26,14 @@ class SkippingHost final : public host::Host {
     return host_.open_file(handle, path, creation, access);
   }
   host::DosPathOpen open_dos_path(std::string_view dos_path) override { return host_.open_dos_path(dos_path); }
+  host::PathStatus path_status(std::string_view path) override { return host_.path_status(path); }
+  host::DirectoryListing list_regular_files(std::string_view directory) override {
+    return host_.list_regular_files(directory);
+  }
+  std::string path_in_directory(std::string_view directory, std::string_view name) override {
+    return host_.path_in_directory(directory, name);
+  }
+  host::TemporaryFile make_temporary_file() override { return host_.make_temporary_file(); }
   host::DosPathOpen open_configuration_file(std::string_view dos_path) override {
     return host_.open_configuration_file(dos_path);
   }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "tests/support/temp_dir.h"
@@ -189,6 +191,49 @@ TEST(WindowsHost, PathsLongerThanMaxPathOpen) {
   EXPECT_EQ(read_all(open(dir.path() / relative)), "deep");
   const InDirectory here(dir.path() / component);
   EXPECT_EQ(read_all(open(component + "\\" + component)), "deep");
+}
+
+TEST(WindowsHost, PathsNameADirectoryAFileOrNothing) {
+  TempDir dir;
+  dir.write("maps/A.MAP", "a");
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_status((dir.path() / "maps").string()).kind, host::PathKind::DIRECTORY);
+  EXPECT_EQ(native.path_status((dir.path() / "maps/A.MAP").string()).kind, host::PathKind::FILE);
+  const host::PathStatus missing = native.path_status((dir.path() / "nothing").string());
+  EXPECT_EQ(missing.kind, host::PathKind::NOTHING);
+  EXPECT_NE(missing.error, 0);
+}
+
+TEST(WindowsHost, ADirectoryListsItsRegularFilesInByteOrder) {
+  TempDir dir;
+  for (const char* name : {"b.map", "C.MAP", "a", "sub/inner.map"}) dir.write(std::string("maps/") + name, "x");
+  std::filesystem::create_directory(dir.path() / "maps/DIR.MAP");
+  const host::DirectoryListing listing = host::native_host().list_regular_files((dir.path() / "maps").string());
+  EXPECT_EQ(listing.error, 0);
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"C.MAP", "a", "b.map"}));
+  EXPECT_NE(host::native_host().list_regular_files((dir.path() / "none").string()).error, 0);
+}
+
+TEST(WindowsHost, PathsInADirectoryTakeOneSeparator) {
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_in_directory("maps", "A.MAP"), "maps\\A.MAP");
+  EXPECT_EQ(native.path_in_directory("maps\\", "A.MAP"), "maps\\A.MAP");
+  EXPECT_EQ(native.path_in_directory("maps/", "A.MAP"), "maps/A.MAP");
+  EXPECT_EQ(native.path_in_directory("C:", "A.MAP"), "C:A.MAP");
+}
+
+TEST(WindowsHost, ATemporaryFileIsDeletedWhenItCloses) {
+  TempDir dir;
+  const std::string previous = std::getenv("TMP") != nullptr ? std::getenv("TMP") : "";
+  ASSERT_EQ(_putenv_s("TMP", (dir.path().string() + "\\").c_str()), 0);
+  host::TemporaryFile made = host::native_host().make_temporary_file();
+  _putenv_s("TMP", previous.c_str());
+  ASSERT_NE(made.file, nullptr) << host::error_text(made.error);
+  ASSERT_TRUE(made.file->write(std::string_view("spooled\n")));
+  ASSERT_TRUE(made.file->rewind());
+  EXPECT_EQ(read_bytes(*made.file), "spooled\n");
+  EXPECT_EQ(host::close_file(made.file), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(WindowsHost, CurrentDriveIsTheRealOne) {

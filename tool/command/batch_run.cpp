@@ -12,11 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/spool.h"
+#include "tool/command/choose_map.h"
 #include "tool/command/run_steps.h"
 #include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/thread_budget.h"
 #include "tool/pass/threaded_pass.h"
+#include "tool/reports/calibration_report.h"
+#include "tool/reports/map_choice_report.h"
+#include "tool/symbols/map_candidates.h"
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
@@ -77,12 +82,40 @@ std::optional<std::string> refusal(const CommandLine& command, host::Host& host)
   return std::nullopt;
 }
 
-// The map a trace is rewritten with. One map serves every trace; where
-// several candidate maps are given, the choice for each trace is made here,
-// and a choice without evidence (or a tie) puts its names in doubt.
-struct ChosenMap {
-  const SymbolTable& table;
-  bool doubtful = false;
+// The maps of the run: one map for every trace (the one searched for, or
+// the only one named with -m), or the candidates of several, loaded once,
+// among which each trace chooses by its own evidence.
+class BatchMaps {
+ public:
+  // Loads them and with -v says which; the outcome that ends the run when
+  // there is no map.
+  std::optional<RunOutcome> load(host::Host& host, const CommandLine& command, Diagnostics& notes) {
+    if (command.map_paths.empty()) return load_run_map(table_, host, command, notes);
+    const MapCandidates found = find_map_candidates(host, command.map_paths);
+    if (!found.usable()) return no_map(explain_map_paths(found));
+    if (found.candidates.size() == 1) {
+      const MapCandidate& candidate = found.candidates.front();
+      const CandidateLoad load = load_candidate(table_, host, candidate, symbol_names(command));
+      if (!load.loaded()) return no_map({explain_candidate_failure(candidate, load)});
+      if (command.verbose) notes.report(describe_named_map(candidate, table_));
+      return std::nullopt;
+    }
+    candidates_ = load_candidates(host, found.candidates, symbol_names(command));
+    MapChoice none;
+    for (std::size_t i = 0; i < candidates_->candidates.size(); ++i) {
+      if (candidates_->loads[i].loaded()) return std::nullopt;
+      none.candidates.push_back({candidates_->candidates[i], candidates_->loads[i]});
+    }
+    return no_map(explain_no_candidate_loads(none));
+  }
+
+  bool choosing() const { return candidates_.has_value(); }
+  const SymbolTable& only_map() const { return table_; }
+  const LoadedCandidates& candidates() const { return *candidates_; }
+
+ private:
+  SymbolTable table_;
+  std::optional<LoadedCandidates> candidates_;
 };
 
 // What the traces came to, from the threads that rewrite them: the worst
@@ -130,20 +163,30 @@ class Tally {
 class TraceJob {
  public:
   TraceJob(host::Host& host, const CommandLine& command, Diagnostics& notes, ThreadBudget& budget,
-           unsigned large_trace_threads, const std::string& trace_path)
+           unsigned large_trace_threads, const BatchMaps& maps, const std::string& trace_path)
       : host_(host),
         command_(command),
         notes_(notes),
         budget_(budget),
         large_trace_threads_(large_trace_threads),
+        maps_(maps),
         trace_path_(trace_path),
         output_path_(host.path_in_directory(*command.output_dir, host.file_name_of(trace_path))) {}
 
-  int run(const ChosenMap& map) {
+  int run() {
     if (trace_path_.empty()) return told(STATUS_NO_TRACE_FILE, diagnostic("an empty argument names no trace file"));
     std::unique_ptr<host::File> trace;
     int error = host_.open_file(trace, trace_path_, host::Creation::MUST_EXIST, host::Access::READ_ONLY);
     if (error != 0) return told(STATUS_FAILED, cannot("open", trace_name(), error));
+    // A large trace's pass takes its workers from what the budget has free:
+    // none while every processor rewrites a trace of its own, and then the
+    // pass runs on its one thread.
+    const unsigned wanted = pass_threads(*trace, large_trace_threads_);
+    const ThreadLease workers(budget_, wanted > 1 ? wanted : 0, 2);
+    threads_ = std::max(workers.threads(), 1u);
+    if (maps_.choosing()) {
+      if (const std::optional<int> failed = choose_map(trace)) return *failed;
+    }
     error = host_.open_file(output_, output_path_, host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
     if (error != 0) return told(STATUS_FAILED, cannot("open", output_name(), error));
     const std::optional<host::FileIdentity> identity = trace->identity();
@@ -152,7 +195,7 @@ class TraceJob {
       return told(STATUS_FAILED,
                   diagnostic(output_name() + " is the " + trace_name() + " itself; nothing was written"));
     }
-    const int status = rewrite(std::move(trace), map);
+    const int status = rewrite(std::move(trace));
     error = host::close_file(output_);
     if (error != 0 && status < STATUS_FAILED) return told(STATUS_FAILED, cannot("write", output_name(), error));
     return status;
@@ -167,19 +210,45 @@ class TraceJob {
     return status;
   }
 
-  // A large trace's pass takes its workers from what the budget has free:
-  // none while every processor rewrites a trace of its own, and then the
-  // pass runs on its one thread.
-  int rewrite(std::unique_ptr<host::File> trace, const ChosenMap& map) {
+  // The candidate that the trace's evidence chooses, told as a run over
+  // the trace alone tells it. A trace that is not a regular file is copied
+  // to a temporary file first, to be read twice.
+  std::optional<int> choose_map(std::unique_ptr<host::File>& trace) {
+    if (!trace->is_regular_file()) {
+      host::Spool spool = host::spool_to_temporary_file(host_, *trace);
+      if (spool.failure == host::Spool::Failure::READ)
+        return told(STATUS_FAILED, cannot("read", trace_name(), spool.error));
+      if (spool.failure != host::Spool::Failure::NONE) {
+        const std::string copy =
+            "a temporary file in " + quoted(spool.directory) + " to hold " + trace_name() + " while its map is chosen";
+        return told(STATUS_FAILED,
+                    cannot(spool.failure == host::Spool::Failure::MAKE ? "make" : "write", copy, spool.error));
+      }
+      trace = std::move(spool.file);
+    }
+    PassOptions options;
+    options.threads = threads_;
+    const TraceChoice chosen = choose_for_trace(maps_.candidates(), *trace, options);
+    if (chosen.read_failed) return told(STATUS_FAILED, cannot("read", trace_name(), chosen.read_error));
+    const MapChoiceLines lines = describe_map_choice(chosen.choice, trace_label(trace_path_));
+    for (const std::string& line : lines.passed_over) notes_.report(line);
+    if (command_.verbose) {
+      for (const std::string& line : lines.figures) notes_.report(line);
+    }
+    notes_.report(lines.verdict);
+    if (!trace->rewind()) return told(STATUS_FAILED, cannot("read again", trace_name(), trace->last_error()));
+    table_ = &maps_.candidates().tables[*chosen.choice.chosen];
+    choice_doubtful_ = chosen.choice.doubtful();
+    return std::nullopt;
+  }
+
+  int rewrite(std::unique_ptr<host::File> trace) {
     if (!output_->truncate()) return told(STATUS_FAILED, cannot("write", output_name(), output_->last_error()));
     OutputStream stream(*output_);
-    const unsigned wanted = pass_threads(*trace, large_trace_threads_);
-    const ThreadLease workers(budget_, wanted > 1 ? wanted : 0, 2);
-    const TracePass pass = pass_over_trace(std::move(trace), trace_path_, stream, map.table,
-                                           std::max(workers.threads(), 1u), command_, notes_);
+    const TracePass pass = pass_over_trace(std::move(trace), trace_path_, stream, *table_, threads_, command_, notes_);
     if (pass.write_failed()) return told(STATUS_FAILED, cannot("write", output_name(), output_->last_error()));
     if (pass.outcome.read_failed) return told(STATUS_FAILED, cannot("read", trace_name(), pass.outcome.read_error));
-    return strict_fails(command_, pass, map.doubtful) ? STATUS_STRICT : STATUS_SUCCESS;
+    return strict_fails(command_, pass, choice_doubtful_) ? STATUS_STRICT : STATUS_SUCCESS;
   }
 
   host::Host& host_;
@@ -187,9 +256,15 @@ class TraceJob {
   Diagnostics& notes_;
   ThreadBudget& budget_;
   const unsigned large_trace_threads_;
+  const BatchMaps& maps_;
   const std::string& trace_path_;
   const std::string output_path_;
   std::unique_ptr<host::File> output_;
+  unsigned threads_ = 1;
+  const SymbolTable* table_ = &maps_.only_map();
+  // Whether the choice of the map was a tie or without evidence, which
+  // counts for --strict like a warning of the pass.
+  bool choice_doubtful_ = false;
 };
 
 // The traces, taken in the order given by threads that each hold one of the
@@ -197,11 +272,11 @@ class TraceJob {
 // large traces, and so are the threads that have finished.
 class Batch {
  public:
-  Batch(host::Host& host, const CommandLine& command, Diagnostics& notes, const SymbolTable& table)
+  Batch(host::Host& host, const CommandLine& command, Diagnostics& notes, const BatchMaps& maps)
       : host_(host),
         command_(command),
         notes_(notes),
-        table_(table),
+        maps_(maps),
         budget_size_(std::clamp(chosen_threads(host).value_or(host.processor_count()), 1u, MAXIMUM_BUDGET)),
         budget_(budget_size_),
         large_trace_threads_(large_trace_threads(host)) {}
@@ -228,18 +303,15 @@ class Batch {
     const ThreadLease held(budget_, 1);
     for (std::size_t trace = next_++; trace < command_.trace_paths.size(); trace = next_++) {
       const std::string& path = command_.trace_paths[trace];
-      TraceJob job(host_, command_, notes_, budget_, large_trace_threads_, path);
-      tally_.add(trace, job.run(map_for(path)));
+      TraceJob job(host_, command_, notes_, budget_, large_trace_threads_, maps_, path);
+      tally_.add(trace, job.run());
     }
   }
-
-  // Where several candidate maps are given, the choice for this trace.
-  ChosenMap map_for(const std::string&) const { return ChosenMap{table_}; }
 
   host::Host& host_;
   const CommandLine& command_;
   SerializedDiagnostics notes_;
-  const SymbolTable& table_;
+  const BatchMaps& maps_;
   const unsigned budget_size_;
   ThreadBudget budget_;
   const unsigned large_trace_threads_;
@@ -251,13 +323,13 @@ class Batch {
 
 RunOutcome run_batch(const CommandLine& command, host::Host& host, Diagnostics& notes) {
   if (std::optional<std::string> reason = refusal(command, host)) return usage_error(*reason);
-  SymbolTable table;
-  if (std::optional<RunOutcome> failed = load_run_map(table, host, command, notes)) return *failed;
+  BatchMaps maps;
+  if (std::optional<RunOutcome> failed = maps.load(host, command, notes)) return *failed;
   if (const int error = host.create_directory(*command.output_dir)) {
     return RunOutcome{
         STATUS_FAILED, {}, false, {cannot("create", "output directory " + quoted(*command.output_dir), error)}};
   }
-  return Batch(host, command, notes, table).run();
+  return Batch(host, command, notes, maps).run();
 }
 
 }  // namespace tool

@@ -14,10 +14,14 @@ constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memor
 
 }  // namespace
 
+RunOutcome no_map(std::vector<std::string> explanation) {
+  return RunOutcome{STATUS_FAILED, std::string(CANNOT_LOAD_MAP), false, std::move(explanation)};
+}
+
 std::optional<RunOutcome> load_run_map(SymbolTable& table, host::Host& host, const CommandLine& command,
                                        Diagnostics& notes) {
-  const MapSearch map = load_map(table, host, MAP_NAME, command.full_names ? SymbolNames::FULL : SymbolNames::CUT);
-  if (!map.loaded()) return RunOutcome{STATUS_FAILED, std::string(CANNOT_LOAD_MAP), false, explain_map_failure(map)};
+  const MapSearch map = load_map(table, host, MAP_NAME, symbol_names(command));
+  if (!map.loaded()) return no_map(explain_map_failure(map));
   if (command.verbose) notes.report(describe_found_map(map, table));
   return std::nullopt;
 }

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "tool/command/command_line.h"
@@ -17,6 +19,14 @@
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
+
+// How long the names of the maps are that the command line asks for.
+inline SymbolNames symbol_names(const CommandLine& command) {
+  return command.full_names ? SymbolNames::FULL : SymbolNames::CUT;
+}
+
+// The outcome of a run without a map: the fixed message and why.
+RunOutcome no_map(std::vector<std::string> explanation);
 
 // Loads KORVEL.MAP as the search finds it, with the names as long as the
 // command line asks, and with -v says which map it is; the outcome that

@@ -63,6 +63,16 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
   if (add_line_end) output.write(LINE_END);
 }
 
+void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
+                              const CalibrationAnchor& anchor) {
+  resolve_address(table, calibration, address, CALIBRATION_SHIFT, anchor);
+}
+
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address) {
+  const std::optional<std::size_t> entry = resolved_entry(table, calibration, address);
+  return entry && table.name_of(*entry) == CALIBRATION_ANCHOR;
+}
+
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
     : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR), 0, form) {}
 
@@ -298,7 +308,7 @@ void TraceRewriter::write_frame(std::string_view text) {
 }
 
 void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
-  resolve_address(table_, state_.calibration, frame.address, CALIBRATION_SHIFT, anchor_);
+  calibrate_on_first_frame(table_, state_.calibration, frame.address, anchor_);
   state_.section_calibrated = true;
   ++calibrations_;
   if (anchor_.entry) state_.base_known = true;
@@ -306,11 +316,11 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   SectionCalibration record;
   record.line_number = line_feeds_ + 1;
   record.frame = text;
+  record.address = frame.address;
   ResolvedText resolved;
   resolve_address(table_, state_.calibration, frame.address, resolved);
   record.resolved = resolved.view();
-  const std::optional<std::size_t> entry = resolved_entry(table_, state_.calibration, frame.address);
-  record.in_anchor = entry && table_.name_of(*entry) == CALIBRATION_ANCHOR;
+  record.in_anchor = lies_in_anchor(table_, state_.calibration, frame.address);
   if (anchor_.entry) record.base = state_.calibration.base;
   observer_(record);
 }

@@ -33,6 +33,14 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end);
 // resolved text, a space and a third word, which is shorter than a piece.
 using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + RESOLVED_TEXT_ROOM + 1 + TRACE_PIECE>;
 
+// The calibration that a section's first frame at `address` makes of
+// `calibration`, on the anchor.
+void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
+                              const CalibrationAnchor& anchor);
+// Whether the first frame then lies in the anchor: the evidence that the map
+// fits the trace.
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address);
+
 // The pass as a state machine fed one piece at a time, or whole blocks of
 // text that it cuts into pieces itself. The table is only read.
 class TraceRewriter {

@@ -14,6 +14,9 @@ namespace tool {
 namespace {
 
 constexpr std::size_t MAP_PIECE = 127;
+// A map is read through a buffer small enough to be reused from one map to
+// the next when a choice among candidates loads several.
+constexpr std::size_t MAP_BUFFER = 64 * 1024;
 // The slots of a bucket that a lookup compares at once.
 constexpr std::size_t BUCKET_WINDOW = 8;
 constexpr std::string_view LISTING_HEADER = "Publics by Value";
@@ -164,7 +167,7 @@ std::optional<std::size_t> SymbolTable::find_entry(std::string_view name) const 
 }
 
 MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file, SymbolNames names) {
-  host::TextReader map(std::move(file));
+  host::TextReader map(std::move(file), MAP_BUFFER);
   free_symbols(table);
   MapLoad load{skip_to_listing(map) ? MapLoadStatus::LOADED : MapLoadStatus::NO_LISTING};
   if (load.loaded()) {
