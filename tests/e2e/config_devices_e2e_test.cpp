@@ -3,9 +3,7 @@
 // not open (nothing waits for a writer or reads forever), the null device
 // reads as an empty file, and a file that its reader may not open says so.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
+#include "tests/support/listening_socket.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,23 +24,13 @@ const std::string SKIP = "; set MISSING_CONFIG_ERROR=FALSE to skip missing files
 
 class ConfigurationDevices : public ::testing::Test {
  protected:
-  ConfigurationDevices() {
+  ConfigurationDevices() : socket_(devices_.path() / "sock.kor") {
     EXPECT_EQ(::mkfifo(fifo().c_str(), 0600), 0);
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socket_path();
-    if (listener_ >= 0 && path.size() < sizeof address.sun_path) {
-      path.copy(address.sun_path, path.size());
-      EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    }
-  }
-  ~ConfigurationDevices() override {
-    if (listener_ >= 0) ::close(listener_);
+    EXPECT_TRUE(socket_.bound()) << socket_.path();
   }
 
-  std::string fifo() const { return (dir.path() / "fifo.kor").string(); }
-  std::string socket_path() const { return (dir.path() / "sock.kor").string(); }
+  std::string fifo() const { return (devices_.path() / "fifo.kor").string(); }
+  std::string socket_path() const { return socket_.path().string(); }
 
   ProcessResult run(const std::filesystem::path& program, std::vector<std::string> arguments,
                     std::vector<std::string> environment) const {
@@ -54,7 +43,8 @@ class ConfigurationDevices : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  int listener_ = -1;
+  testing_support::ShortTempDir devices_;
+  testing_support::ListeningSocket socket_;
 };
 
 TEST_F(ConfigurationDevices, WhatIsNotARegularFileDoesNotOpen) {
