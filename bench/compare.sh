@@ -2,10 +2,11 @@
 # Times tracesym as a whole process against the tools a user would reach for
 # to put CR LF line ends on a text file, on the same synthetic files; the
 # frame-heavy trace on one thread and on each thread count up to the cap;
-# small inputs against cat; many traces through one -d run against a shell
-# loop that runs tracesym once per trace and against cp into a directory, and
-# 16 large traces through -d on each thread count; and measures tracesym's
-# peak memory on a small and a large trace.
+# small inputs against cat; the choice among 10 candidate maps on the
+# frame-heavy trace and on the example; many traces through one -d run
+# against a shell loop that runs tracesym once per trace and against cp into
+# a directory, and 16 large traces through -d on each thread count; and
+# measures tracesym's peak memory on a small and a large trace.
 #
 #   bench/compare.sh [--quick] [--runs N] [--size SIZE] [--dir DIR] [--build DIR]
 #                    [--threads "1 2 4 8"]
@@ -87,6 +88,11 @@ generate_file() { # FILE KIND AMOUNT [options]
   [ -s "$file" ] || { echo "generating $file" && "$generate" "$kind" "$amount" "$file" "$@"; }
 }
 generate_file KORVEL.MAP map 6000
+# Ten candidates of 6,000 publics, as ten builds would give them: the map of
+# the traces is the sixth, the others are made with other seeds.
+mkdir -p maps-10
+for build in 0 1 2 3 4 6 7 8 9; do generate_file "maps-10/KORVEL-0$build.MAP" map 6000 --seed $((2000 + build)); done
+[ -s maps-10/KORVEL-05.MAP ] || cp KORVEL.MAP maps-10/KORVEL-05.MAP
 generate_file "plain-$size.trc" plain "$size"
 generate_file "plain-$size.lf" plain "$size" --lf
 generate_file "frames-$size.trc" frames "$size"
@@ -200,6 +206,43 @@ remember
 printf '  the example / cat: %s; 20 KB trace / cat: %s\n' "$(ratio "tracesym, the example" "cat, the example")" \
   "$(ratio "tracesym, 20 KB trace" "cat, 20 KB trace")"
 
+# --- the choice among candidate maps ------------------------------------------
+
+# What choosing among the 10 maps adds to a run with the right map named.
+added() { # CHOSEN NAMED
+  awk -v a="${median_of[$1]}" -v b="${median_of[$2]}" 'BEGIN { printf "%.1f ms", (a - b) * 1000 }'
+}
+share_of() { # CHOSEN NAMED BASE
+  awk -v a="${median_of[$1]}" -v b="${median_of[$2]}" -v c="${median_of[$3]}" 'BEGIN { printf "%.2f", (a - b) / c }'
+}
+
+echo
+echo "== the choice among 10 candidate maps of 6,000 publics, frame-heavy $size trace, median of $runs run(s)"
+time_commands "$runs" 1 \
+  "map named, 1 thread" out.named1 "TRACESYM_THREADS=1 '$tracesym' -m KORVEL.MAP -o out.named1 frames-$size.trc" \
+  "chosen of 10, 1 thread" out.chosen1 "TRACESYM_THREADS=1 '$tracesym' -m maps-10 -o out.chosen1 frames-$size.trc 2>/dev/null" \
+  "map named, threads" out.named "'$tracesym' -m KORVEL.MAP -o out.named frames-$size.trc" \
+  "chosen of 10, threads" out.chosen "'$tracesym' -m maps-10 -o out.chosen frames-$size.trc 2>/dev/null"
+remember
+printf '  added, 1 thread: %s (%s of a single-threaded pass); with threads: %s (%s of it)\n' \
+  "$(added "chosen of 10, 1 thread" "map named, 1 thread")" \
+  "$(share_of "chosen of 10, 1 thread" "map named, 1 thread" "map named, 1 thread")" \
+  "$(added "chosen of 10, threads" "map named, threads")" \
+  "$(share_of "chosen of 10, threads" "map named, threads" "map named, 1 thread")"
+if cmp -s out.named1 out.chosen1 && cmp -s out.named1 out.chosen; then
+  echo "  the map chosen writes the bytes of the map named"
+else
+  echo "  the map chosen writes OTHER bytes than the map named"
+fi
+"$tracesym" -m maps-10 -o out.chosen "frames-$size.trc" 2>&1 | sed 's/^/  /'
+
+echo
+echo "== the choice among 10 candidate maps, the example, median of $((runs * 5)) runs"
+time_commands $((runs * 5)) 5 \
+  "example, map named" out.example-named "'$tracesym' -m KORVEL.MAP -o out.example-named example.trc" \
+  "example, chosen of 10" out.example-chosen "'$tracesym' -m maps-10 -o out.example-chosen example.trc 2>/dev/null"
+remember
+printf '  added: %s\n' "$(added "example, chosen of 10" "example, map named")"
 echo
 echo "== $many_traces traces of the example's size ($(wc -c <example.trc) bytes), median of $runs run(s)"
 time_commands "$runs" 1 \
@@ -242,4 +285,5 @@ else
   echo "== peak memory left out: /usr/bin/time is not installed"
 fi
 rm -rf out.tracesym out.cat out.dd out.unix2dos out.sed out.awk out.frames out.threads out.cat-frames out.t* \
-  out.example out.cat-example out.small out.cat-small out.many out.loop out.cp out.d*
+  out.example out.cat-example out.small out.cat-small out.named1 out.chosen1 out.named out.chosen \
+  out.example-named out.example-chosen out.many out.loop out.cp out.d*

@@ -31,12 +31,15 @@ SectionEvidence gather_section_evidence(std::unique_ptr<host::File> trace, std::
       if (lies_in_anchor(*tables[i], calibration, section.address)) ++evidence.in_anchor[i];
     }
   };
-  // The sections are found alike under any table: an empty one makes every
-  // frame the pass writes the cheapest, its raw form.
+  // The sections are found alike under any table: an empty one makes the
+  // frames that the pass still forms (those up to a section's calibration)
+  // the cheapest, their raw form; the others it passes over.
   const SymbolTable nothing;
   Nowhere nowhere;
   OutputStream output(nowhere);
-  const RewriteOutcome outcome = rewrite_trace(std::move(trace), output, nothing, count, options);
+  PassOptions finding = options;
+  finding.sections_only = true;
+  const RewriteOutcome outcome = rewrite_trace(std::move(trace), output, nothing, count, finding);
   evidence.read_failed = outcome.read_failed;
   evidence.read_error = outcome.read_error;
   return evidence;

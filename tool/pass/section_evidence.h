@@ -24,8 +24,8 @@ struct SectionEvidence {
 };
 
 // Runs the pass over the whole trace, as `options` say, and closes it. The
-// trace is read once, whatever the number of tables; the pass itself
-// resolves nothing.
+// trace is read once, whatever the number of tables; the pass only finds the
+// sections, and resolves nothing.
 SectionEvidence gather_section_evidence(std::unique_ptr<host::File> trace, std::span<const SymbolTable* const> tables,
                                         const PassOptions& options = {});
 

@@ -257,6 +257,7 @@ class ThreadedPass {
     ChunkSink sink(chunk.output);
     OutputStream output(sink, WORKER_BUFFER);
     TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds, options_.form);
+    if (options_.sections_only) rewriter.find_sections_only();
     if (observer_) {
       rewriter.observe([&](const SectionCalibration& record) {
         chunk.records.push_back(record);
@@ -323,6 +324,7 @@ class ThreadedPass {
   void rewrite_here(std::string_view text, bool at_line_start) {
     TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_, options_.form);
     rewriter.observe(observer_);
+    if (options_.sections_only) rewriter.find_sections_only();
     rewriter.rewrite_block(text, at_line_start);
     state_ = rewriter.state();
     line_feeds_ = rewriter.line_feeds();

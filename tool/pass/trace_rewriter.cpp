@@ -112,7 +112,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       if (is_end_line(text, line_end)) {
         write_end_line();
         state_.stage = Stage::COPYING;
-      } else {
+      } else if (!passes_over_frames()) {
         write_frame(text);
       }
       break;
@@ -129,7 +129,7 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
       taken += copied;
       if (copied > 0) continue;
     } else if (state_.stage == PassState::Stage::FIRST_FRAME || state_.stage == PassState::Stage::FRAMES) {
-      const std::size_t rewritten = rewrite_common_frames(rest);
+      const std::size_t rewritten = passes_over_frames() ? pass_over_frames(rest) : rewrite_common_frames(rest);
       taken += rewritten;
       if (rewritten > 0) continue;
     }
@@ -283,6 +283,23 @@ template <bool LF_FORM>
         [&](char* out) { return form_common_frame(table_, state_.calibration, frame, LINE_END_OF_FORM, out); });
     ++line_feeds_;
     taken += *length;
+    if (sections_only_) break;  // the rest of the section is passed over
+  }
+  return taken;
+}
+
+// Lines of a calibrated section up to its end line, or up to a line that is
+// read in pieces, which the caller takes as usual: when only the sections
+// are looked for, nothing else of them matters.
+std::size_t TraceRewriter::pass_over_frames(std::string_view lines) {
+  std::size_t taken = 0;
+  for (std::size_t line_feed = lines.find('\n'); line_feed != std::string_view::npos;
+       line_feed = lines.find('\n', taken)) {
+    const std::string_view line = lines.substr(taken, line_feed + 1 - taken);
+    const std::string_view text = line_text(line);
+    if (text.size() + 1 > TRACE_PIECE || is_end_line(text, true)) break;
+    ++line_feeds_;
+    taken += line.size();
   }
   return taken;
 }
@@ -331,6 +348,7 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
   host::TextReader reader(std::move(trace));
   TraceRewriter rewriter(table, output, options.form);
   rewriter.observe(observer);
+  if (options.sections_only) rewriter.find_sections_only();
   // Whole buffers of lines are taken from every line start; a line longer
   // than the buffer, or a last line without a line break, is read in
   // pieces.

@@ -78,6 +78,10 @@ class TraceRewriter {
   // What the pass found of the sections so far.
   const SectionFindings& findings() const { return findings_; }
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
+  // Has the pass only find the sections, for a caller that throws the
+  // output away: the frame lines after a section's calibration are passed
+  // over unread, up to the end line.
+  void find_sections_only() { sections_only_ = true; }
 
  private:
   // A piece is taken as its text and whether an LF ended it.
@@ -89,6 +93,10 @@ class TraceRewriter {
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
+  bool passes_over_frames() const {
+    return sections_only_ && state_.stage == PassState::Stage::FRAMES && state_.section_calibrated;
+  }
+  std::size_t pass_over_frames(std::string_view lines);
   template <bool LF_FORM>
   [[gnu::flatten]] std::size_t rewrite_common_frames_in(std::string_view lines);
   // Text as it came, with its line breaks in the output's form.
@@ -104,6 +112,7 @@ class TraceRewriter {
   std::uint64_t calibrations_ = 0;
   SectionFindings findings_;
   CalibrationObserver observer_;
+  bool sections_only_ = false;
 };
 
 // How the pass runs. With more than one thread it runs as the threaded
@@ -113,6 +122,9 @@ class TraceRewriter {
 struct PassOptions {
   OutputForm form;
   unsigned threads = 1;
+  // The pass only finds the sections (TraceRewriter::find_sections_only);
+  // what it writes is not the rewritten trace.
+  bool sections_only = false;
   std::size_t chunk_size = std::size_t{512} << 10;
   std::size_t look_ahead = 1024;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/memory_file.h"
+#include "tests/tool/pass/kept_calibration.h"
 #include "tests/tool/pass/random_trace.h"
 
 namespace {
@@ -65,6 +66,50 @@ TEST(SectionEvidence, IsWhatThePassTellsUnderEachMapOnOneThreadOrSeveral) {
       }
       EXPECT_EQ(evidence.in_anchor[2], 0u);
       EXPECT_FALSE(evidence.read_failed);
+    }
+  }
+}
+
+// What a pass tells of the sections: each calibration, and the headers.
+struct Told {
+  std::vector<testing_support::KeptCalibration> records;
+  std::uint64_t headers = 0;
+};
+
+Told told(const std::string& trace, const tool::SymbolTable& table, const tool::PassOptions& options) {
+  MemoryFile output_file;
+  tool::OutputStream output(output_file, 4096);
+  Told told;
+  const tool::RewriteOutcome outcome = tool::rewrite_trace(
+      std::make_unique<MemoryFile>(trace, 97), output, table,
+      [&](const tool::SectionCalibration& record) { told.records.emplace_back(record); }, options);
+  told.headers = outcome.sections.headers;
+  return told;
+}
+
+TEST(SectionEvidence, APassThatOnlyFindsTheSectionsTellsEachAsTheRewritingDoes) {
+  const std::vector<tool::SymbolTable> tables = load_maps();
+  std::mt19937 random(77);
+  for (int round = 0; round < 40; ++round) {
+    const std::string trace = testing_support::random_trace(random, 50 + random() % 400, round % 2 == 0);
+    for (const unsigned threads : {1u, 3u}) {
+      tool::PassOptions rewriting;
+      rewriting.threads = threads;
+      rewriting.chunk_size = 600;
+      rewriting.look_ahead = 8;
+      tool::PassOptions finding = rewriting;
+      finding.sections_only = true;
+      const Told expected = told(trace, tables[round % 3], rewriting);
+      const Told found = told(trace, tables[round % 3], finding);
+      EXPECT_EQ(found.headers, expected.headers) << "round " << round;
+      ASSERT_EQ(found.records.size(), expected.records.size()) << "round " << round;
+      for (std::size_t i = 0; i < found.records.size(); ++i) {
+        EXPECT_EQ(found.records[i].line_number, expected.records[i].line_number) << "round " << round;
+        EXPECT_EQ(found.records[i].frame, expected.records[i].frame) << "round " << round;
+        EXPECT_EQ(found.records[i].resolved, expected.records[i].resolved) << "round " << round;
+        EXPECT_EQ(found.records[i].in_anchor, expected.records[i].in_anchor) << "round " << round;
+        EXPECT_EQ(found.records[i].base, expected.records[i].base) << "round " << round;
+      }
     }
   }
 }
