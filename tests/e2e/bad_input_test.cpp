@@ -48,8 +48,9 @@ constexpr std::size_t LONG_LINE = 64 * MIB;
 constexpr std::size_t MEMORY_LIMIT = 32 * MIB;
 // A map of a million publics is held whole, as it must be.
 constexpr std::size_t LARGE_MAP_MEMORY_LIMIT = 160 * MIB;
-// So is a map of 26 MB whose names are held whole.
-constexpr std::size_t LONG_NAMES_MEMORY_LIMIT = 80 * MIB;
+// So is a map of 26 MB whose names are held whole: about 37 MiB, and
+// twice that in sanitizer builds.
+constexpr std::size_t LONG_NAMES_MEMORY_LIMIT = 128 * MIB;
 
 // The run's own largest resident set, in MiB where it fails.
 void expect_memory_below(const ProcessResult& result, std::size_t limit) {

@@ -176,19 +176,30 @@ TEST_F(Batch, ATraceThatCannotBeReadIsToldAndTheOthersGoOn) {
 }
 
 // However many traces, the run holds only what the traces being rewritten
-// hold.
+// hold: three times the traces take no more memory. (Sanitizer builds keep
+// freed memory a while, up to a limit, which both runs reach. Each trace
+// has one section, so that what standard error says stays small: the test
+// holds it, and a run started afterwards would count that in its peak.)
 TEST_F(Batch, MemoryStaysBoundedOverManyTraces) {
-  std::vector<std::string> arguments = {"-v", "-d", "out"};
-  write_sections(dir.path() / "in/m0.trc", 50, 1);
-  for (std::size_t i = 0; i < 3000; ++i) {
-    const std::string name = "m" + std::to_string(i) + ".trc";
-    if (i > 0) std::filesystem::copy_file(dir.path() / "in/m0.trc", dir.path() / "in" / name);
-    arguments.push_back("in/" + name);
-  }
-  const ProcessResult result = dir.run(arguments, {"TRACESYM_THREADS=4"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(lines_of(result.standard_error).size(), 1 + 3000 * (50 + 5 + 1));
-  EXPECT_LT(result.peak_memory_bytes, std::size_t{48} << 20) << result.peak_memory_bytes / (1 << 20) << " MiB";
+  write_sections(dir.path() / "in/m0.trc", 1, 200);
+  const auto run_over = [&](std::size_t traces) {
+    std::vector<std::string> arguments = {"-v", "-d", "out" + std::to_string(traces)};
+    for (std::size_t i = 0; i < traces; ++i) {
+      const std::string name = "m" + std::to_string(i) + ".trc";
+      if (!std::filesystem::exists(dir.path() / "in" / name)) {
+        std::filesystem::copy_file(dir.path() / "in/m0.trc", dir.path() / "in" / name);
+      }
+      arguments.push_back("in/" + name);
+    }
+    const ProcessResult result = dir.run(arguments, {"TRACESYM_THREADS=4"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(lines_of(result.standard_error).size(), 1 + traces) << "-v's line for each trace's section";
+    return result.peak_memory_bytes;
+  };
+  const std::size_t few = run_over(1000);
+  const std::size_t many = run_over(3000);
+  EXPECT_LT(many, few + (std::size_t{8} << 20)) << few / (1 << 20) << " MiB, then " << many / (1 << 20) << " MiB";
+  EXPECT_LT(many, std::size_t{128} << 20) << many / (1 << 20) << " MiB";
 }
 #endif
 

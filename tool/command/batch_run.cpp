@@ -281,14 +281,19 @@ class Batch {
         budget_(budget_size_),
         large_trace_threads_(large_trace_threads(host)) {}
 
+  // The threads' shares of the budget are taken before any of them starts,
+  // so that no pass leases one that a thread about to start counts on;
+  // each gives its own back when it finds no trace left.
   RunOutcome run() {
-    const std::size_t workers = std::min<std::size_t>(budget_size_, command_.trace_paths.size());
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(budget_size_, command_.trace_paths.size()));
+    const unsigned held = budget_.take(workers);
     std::vector<std::thread> threads;
     try {
-      while (threads.size() + 1 < workers) threads.emplace_back([this] { work(); });
+      while (threads.size() + 1 < held) threads.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
       // Fewer threads than the processors allow rewrite the same traces.
     }
+    budget_.give_back(held - 1 - static_cast<unsigned>(threads.size()));
     work();
     for (std::thread& thread : threads) thread.join();
     RunOutcome outcome{tally_.worst(), {}, false, {}};
@@ -300,12 +305,12 @@ class Batch {
 
  private:
   void work() {
-    const ThreadLease held(budget_, 1);
     for (std::size_t trace = next_++; trace < command_.trace_paths.size(); trace = next_++) {
       const std::string& path = command_.trace_paths[trace];
       TraceJob job(host_, command_, notes_, budget_, large_trace_threads_, maps_, path);
       tally_.add(trace, job.run());
     }
+    budget_.give_back(1);
   }
 
   host::Host& host_;
