@@ -2,16 +2,13 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
+
+#include "config/config_limits.h"
 
 namespace config {
 
-// Field widths, terminator included: a word holds at most 24 characters and a
-// value at most 255.
-inline constexpr std::size_t WORD_SIZE = 25;
-inline constexpr std::size_t VALUE_SIZE = 256;
-
-// Each field is a NUL-terminated text; an entry is copied whole.
+// Each field is a NUL-terminated text of at most WORD_SIZE or VALUE_SIZE
+// characters, terminator included; an entry is copied whole.
 struct ConfigEntry {
   std::array<char, WORD_SIZE> qualifier1;
   std::array<char, WORD_SIZE> qualifier2;

@@ -2,71 +2,87 @@
 
 #include <array>
 
+#include "config/config_limits.h"
+
 namespace config {
 
 namespace {
 
-struct ErrorText {
+struct ErrorRow {
   std::uint16_t code;
   std::uint16_t detail;
   std::string_view name;
   std::string_view subject;  // what the meaning is about when the caller does not say
-  std::string_view meaning;  // follows the subject
 };
 
-constexpr std::array<ErrorText, 9> ERROR_TEXTS{{
-    {CONFIG_EXPANSION_ERROR, TOO_MANY_PASSES, "TOO_MANY_PASSES", "the text",
-     " still held a reference after 20 passes (a circular or too deeply nested reference)"},
-    {CONFIG_EXPANSION_ERROR, EXPANSION_OVERFLOW, "EXPANSION_OVERFLOW", "the text",
-     " would expand past 255 characters or past the room given for it"},
-    {CONFIG_EXPANSION_ERROR, NOTHING_EXPANDED, "NOTHING_EXPANDED", "the text",
-     " holds no reference to a variable that was found"},
-    {CONFIG_LOOKUP_ERROR, NAME_TOO_LONG, "NAME_TOO_LONG", "the name", " has more than 25 characters"},
-    {CONFIG_LOOKUP_ERROR, ENVIRONMENT_LINE_TOO_LONG, "ENVIRONMENT_LINE_TOO_LONG", "an environment string",
-     " has more than 330 characters"},
-    {CONFIG_LOOKUP_ERROR, VALUE_TOO_LONG, "VALUE_TOO_LONG", "the value", " has more than 255 characters"},
-    {CONFIG_LOOKUP_ERROR, CONFIG_FILE_MISSING, "CONFIG_FILE_MISSING", "a configuration file",
-     " was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files"},
-    {CONFIG_LOOKUP_ERROR, OUT_OF_MEMORY, "OUT_OF_MEMORY", "the result list", " found no memory for another entry"},
-    {CONFIG_LOOKUP_ERROR, DEFAULT_LINE_TOO_LONG, "DEFAULT_LINE_TOO_LONG", "a built-in default",
-     " does not fit the line buffer"},
+constexpr std::array<ErrorRow, 9> ERROR_ROWS{{
+    {CONFIG_EXPANSION_ERROR, TOO_MANY_PASSES, "TOO_MANY_PASSES", "the text"},
+    {CONFIG_EXPANSION_ERROR, EXPANSION_OVERFLOW, "EXPANSION_OVERFLOW", "the text"},
+    {CONFIG_EXPANSION_ERROR, NOTHING_EXPANDED, "NOTHING_EXPANDED", "the text"},
+    {CONFIG_LOOKUP_ERROR, NAME_TOO_LONG, "NAME_TOO_LONG", "the name"},
+    {CONFIG_LOOKUP_ERROR, ENVIRONMENT_LINE_TOO_LONG, "ENVIRONMENT_LINE_TOO_LONG", "an environment string"},
+    {CONFIG_LOOKUP_ERROR, VALUE_TOO_LONG, "VALUE_TOO_LONG", "the value"},
+    {CONFIG_LOOKUP_ERROR, CONFIG_FILE_MISSING, "CONFIG_FILE_MISSING", "a configuration file"},
+    {CONFIG_LOOKUP_ERROR, OUT_OF_MEMORY, "OUT_OF_MEMORY", "the result list"},
+    {CONFIG_LOOKUP_ERROR, DEFAULT_LINE_TOO_LONG, "DEFAULT_LINE_TOO_LONG", "a built-in default"},
 }};
 
-const ErrorText* find_text(const ConfigStatus& status) {
-  for (const ErrorText& text : ERROR_TEXTS) {
-    if (text.code == status.code && text.detail == status.detail) return &text;
+const ErrorRow* find_row(const ConfigStatus& status) {
+  for (const ErrorRow& row : ERROR_ROWS) {
+    if (row.code == status.code && row.detail == status.detail) return &row;
   }
   return nullptr;
 }
 
-// Appended piece by piece: a literal put in front of a temporary string
-// draws a false warning from g++ 12 at -O3.
-std::string numbers(const ConfigStatus& status) {
-  std::string text = "(";
-  text += std::to_string(status.code);
-  text += '/';
-  text += std::to_string(status.detail);
-  text += ')';
-  return text;
+std::string more_than(std::size_t limit) { return " has more than " + std::to_string(limit) + " characters"; }
+
+// What the error means, following its subject.
+std::string meaning(std::uint16_t detail) {
+  switch (detail) {
+    case TOO_MANY_PASSES:
+      return " still held a reference after " + std::to_string(MAX_EXPANSION_PASSES) +
+             " passes (a circular or too deeply nested reference)";
+    case EXPANSION_OVERFLOW:
+      return " would expand past " + std::to_string(MAX_EXPANSION_LENGTH) + " characters or past the room given for it";
+    case NOTHING_EXPANDED:
+      return " holds no reference to a variable that was found";
+    case NAME_TOO_LONG:
+      return more_than(MAX_REQUEST_NAME_LENGTH);
+    case ENVIRONMENT_LINE_TOO_LONG:
+      return more_than(MAX_LINE_LENGTH);
+    case VALUE_TOO_LONG:
+      return more_than(MAX_VALUE_LENGTH);
+    case CONFIG_FILE_MISSING:
+      return " was not found; " + std::string(SKIP_MISSING_ADVICE);
+    case OUT_OF_MEMORY:
+      return " found no memory for another entry";
+    case DEFAULT_LINE_TOO_LONG:
+      return " does not fit the line buffer";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
 
 std::string_view config_error_name(const ConfigStatus& status) {
-  const ErrorText* const text = find_text(status);
-  return text != nullptr ? text->name : std::string_view();
+  const ErrorRow* const row = find_row(status);
+  return row != nullptr ? row->name : std::string_view();
+}
+
+std::string config_error_heading(const ConfigStatus& status) {
+  const ErrorRow* const row = find_row(status);
+  std::string heading(row != nullptr ? row->name : "UNKNOWN_ERROR");
+  heading += " (" + std::to_string(status.code) + "/" + std::to_string(status.detail) + ")";
+  return heading;
 }
 
 std::string describe_config_error(const ConfigStatus& status, std::string_view subject) {
-  const ErrorText* const text = find_text(status);
-  std::string line(text != nullptr ? text->name : "UNKNOWN_ERROR");
-  line += ' ';
-  line += numbers(status);
-  if (text == nullptr) return line + ": not an error of the configuration service";
-  line += ": ";
-  line += subject.empty() ? text->subject : subject;
-  line += text->meaning;
-  return line;
+  const ErrorRow* const row = find_row(status);
+  std::string line = config_error_heading(status) + ": ";
+  if (row == nullptr) return line + "not an error of the configuration service";
+  line += subject.empty() ? row->subject : subject;
+  return line + meaning(status.detail);
 }
 
 }  // namespace config

@@ -13,6 +13,13 @@ namespace config {
 // numbers that are none of the service's errors.
 std::string_view config_error_name(const ConfigStatus& status);
 
+// The name and the numbers, such as "CONFIG_FILE_MISSING (9241/1008)";
+// "UNKNOWN_ERROR (...)" for numbers that are none of the service's errors.
+std::string config_error_heading(const ConfigStatus& status);
+
+// The advice that follows a missing configuration file.
+inline constexpr std::string_view SKIP_MISSING_ADVICE = "set MISSING_CONFIG_ERROR=FALSE to skip missing files";
+
 // One line: the name, the numbers and what the error means, such as
 // "CONFIG_FILE_MISSING (9241/1008): C:\KORVEL6\CONFIG.KOR was not found; set
 // MISSING_CONFIG_ERROR=FALSE to skip missing files". `subject` is what the

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "config/config_origin.h"
 #include "config/config_status.h"
 #include "host/host.h"
 
@@ -21,5 +22,14 @@ void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_le
 // not itself inside a lookup (see ConfigHostScope).
 void config_expand(host::Host& host, ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
                    std::uint16_t maximum, std::uint16_t& output_length);
+
+// The two forms that report the expansion to an observer: every reference
+// as it is looked up (its lookup followed by the observer that
+// reference_started gives), its value and origin, and how a failure came
+// about. Results and statuses are those of the forms above.
+void config_expand(ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
+                   std::uint16_t maximum, std::uint16_t& output_length, ExpansionObserver& observer);
+void config_expand(host::Host& host, ConfigStatus& status, const char* text, std::uint16_t text_length, char* output,
+                   std::uint16_t maximum, std::uint16_t& output_length, ExpansionObserver& observer);
 
 }  // namespace config

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "config/config_expand.h"
+#include "config/config_files.h"
+#include "config/config_limits.h"
 #include "config/config_lookup.h"
 #include "config/config_source.h"
 #include "config/config_text.h"
@@ -17,11 +19,6 @@ namespace {
 
 constexpr char LIST_TEXT[] = "%CONFIG_FILES%";
 constexpr std::uint16_t LIST_TEXT_LENGTH = sizeof LIST_TEXT;  // its characters and the terminator
-constexpr std::size_t FILE_LIST_SIZE = 256;                   // the expanded list, terminator included
-constexpr char ITEM_SEPARATOR = ';';
-constexpr std::string_view DIRECTORY_FILE = "\\CONFIG.KOR";
-constexpr std::string_view MISSING_CONFIG_ERROR = "MISSING_CONFIG_ERROR";
-constexpr std::size_t PATH_SIZE = 144;  // the longest name that opens has 143 characters
 constexpr std::size_t READ_BUFFER_SIZE = 4096;
 
 }  // namespace
@@ -91,25 +88,45 @@ void report(const SourceContext& context, const FileAttempt& attempt) {
   if (context.observer != nullptr) context.observer->file_tried(attempt);
 }
 
-// A name too long for the path buffer is not tried.
-std::unique_ptr<host::TextReader> open_text_file(std::string_view path, FileAttempt& attempt) {
-  if (path.size() >= PATH_SIZE) return nullptr;
-  host::DosPathOpen opened = lookup_host().open_dos_path(path);
+// One try at a path; nothing when it does not fit the path buffer.
+std::optional<host::DosPathOpen> try_path(std::string_view path) {
+  if (path.size() > MAX_PATH_LENGTH) return std::nullopt;
+  return lookup_host().open_configuration_file(path);
+}
+
+void note_try(FileAttempt& attempt, std::string_view path, host::DosPathOpen& opened) {
   attempt.dos_path = path;
   attempt.host_path = std::move(opened.host_path);
   attempt.error = opened.error;
-  if (opened.file == nullptr) return nullptr;
+  attempt.unopened = opened.unopened;
+}
+
+std::unique_ptr<host::TextReader> reader_of(host::DosPathOpen& opened) {
   return std::make_unique<host::TextReader>(std::move(opened.file), READ_BUFFER_SIZE);
 }
 
 // An item is a file, or a directory that stands for the CONFIG.KOR in it.
+// When it opens neither way, the attempt keeps the try that says why:
+// something that is there and does not open is the item's own reason; for
+// a directory, or for nothing at all, it is the CONFIG.KOR form's.
 std::unique_ptr<host::TextReader> open_item(std::string_view item, FileAttempt& attempt) {
-  if (auto file = open_text_file(item, attempt)) return file;
-  std::string_view directory = item;
-  if (!directory.empty() && directory.back() == '\\') directory.remove_suffix(1);
-  std::string path(directory);
-  path += DIRECTORY_FILE;
-  return open_text_file(path, attempt);
+  std::optional<host::DosPathOpen> first = try_path(item);
+  if (first) {
+    note_try(attempt, item, *first);
+    if (first->file != nullptr) return reader_of(*first);
+  }
+  const std::string path = directory_file_path(item);
+  std::optional<host::DosPathOpen> second = try_path(path);
+  if (second && second->file != nullptr) {
+    note_try(attempt, path, *second);
+    return reader_of(*second);
+  }
+  attempt.directory = first && first->unopened == host::Unopened::DIRECTORY;
+  const bool item_tells = first && first->unopened == host::Unopened::REFUSED;
+  if (second && !item_tells) note_try(attempt, path, *second);
+  if (!first) attempt.name_length = item.size();
+  if (!second && attempt.directory) attempt.name_length = path.size();
+  return nullptr;
 }
 
 // The attempt at an item, before anything is known of it.
@@ -122,11 +139,16 @@ FileAttempt attempt_at(std::string_view item) {
 // Expands the list of files. The expansion's own lookups find no lines in
 // this source while the flag is set, so CONFIG_FILES and what it refers to
 // never come from a configuration file.
-bool make_list(ConfigFileSweep& sweep, ConfigStatus& status) {
+bool make_list(const SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
   std::uint16_t output_length = 0;
+  ExpansionObserver* const observer = context.observer != nullptr ? context.observer->list_expansion() : nullptr;
   {
     BusyFlag busy(lookup_state().config_files_busy);
-    config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length);
+    if (observer != nullptr) {
+      config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length, *observer);
+    } else {
+      config_expand(status, LIST_TEXT, LIST_TEXT_LENGTH, sweep.list.data(), FILE_LIST_SIZE, output_length);
+    }
   }
   return output_length != 0 && status.code == 0;
 }
@@ -136,7 +158,7 @@ bool make_list(ConfigFileSweep& sweep, ConfigStatus& status) {
 // hold the expansion's error).
 std::optional<std::string_view> next_item(SourceContext& context, ConfigFileSweep& sweep, ConfigStatus& status) {
   if (!sweep.list_made) {
-    if (!make_list(sweep, status)) return std::nullopt;
+    if (!make_list(context, sweep, status)) return std::nullopt;
     if (context.observer != nullptr) context.observer->file_list(text_of(sweep.list));
     sweep.list_made = true;
     sweep.item = sweep.scan = 0;
@@ -144,12 +166,14 @@ std::optional<std::string_view> next_item(SourceContext& context, ConfigFileSwee
     sweep.item = sweep.scan;
     if (sweep.list[sweep.item] == '\0') return std::nullopt;
   }
-  std::uint16_t end = sweep.item;
-  while (sweep.list[end] != '\0' && sweep.list[end] != ITEM_SEPARATOR) ++end;
+  const auto rest_start = sweep.list.begin() + sweep.item;
+  const std::string_view rest(&*rest_start,
+                              static_cast<std::size_t>(std::find(rest_start, sweep.list.end(), '\0') - rest_start));
+  const auto end = static_cast<std::uint16_t>(sweep.item + item_end(rest));
   sweep.scan = end;
   if (sweep.list[end] == ITEM_SEPARATOR) {
     sweep.list[end] = '\0';
-    sweep.scan = end + 1;
+    sweep.scan = static_cast<std::uint16_t>(end + 1);
   }
   return std::string_view(sweep.list.data() + sweep.item, end - sweep.item);
 }
@@ -162,13 +186,13 @@ bool missing_file_stops(SourceContext& context, ConfigFileSweep& sweep, ConfigSt
   {
     BusyFlag busy(lookup_state().missing_config_busy);
     LookupObserver* const observer = context.observer != nullptr ? &answer : nullptr;
-    config_lookup_observed(status, "", "", MISSING_CONFIG_ERROR, sweep.missing_entry, nullptr, nullptr, LOOKUP_FIRST,
-                           observer);
+    config_lookup_observed(status, "", "", MISSING_CONFIG_ERROR_NAME, sweep.missing_entry, nullptr, nullptr,
+                           LOOKUP_FIRST, observer);
   }
   FileAttempt& attempt = sweep.attempt;
   attempt.missing_config_error = text_of(sweep.missing_entry.value);
   attempt.missing_config_error_origin = answer.origin();
-  attempt.stops_lookup = status.code != 0 || fold_ascii_upper(sweep.missing_entry.value[0]) == 'T';
+  attempt.stops_lookup = status.code != 0 || missing_config_is_error(attempt.missing_config_error);
   report(context, attempt);
   if (status.code != 0) return true;
   if (!attempt.stops_lookup) return false;

@@ -12,48 +12,49 @@ namespace config {
 
 namespace {
 
-constexpr std::size_t MAX_REQUEST_NAME = 25;
 constexpr std::string_view WILDCARD = "*";
 
-struct Request {
+// The request of a lookup made ready for matching lines: its wildcards
+// recognised and its name completed.
+struct Matcher {
   std::string_view qualifier1;
   std::string_view qualifier2;
   bool any_qualifier1;
   bool any_qualifier2;
   bool any_name;
-  std::array<char, MAX_REQUEST_NAME + 1> name;  // completed in place
-  std::uint16_t completion_length;              // m: the completed row's min_length, or 0
+  std::array<char, MAX_REQUEST_NAME_LENGTH + 1> name;  // completed in place
+  std::uint16_t completion_length;                     // m: the completed row's min_length, or 0
 };
 
-Request make_request(std::string_view qualifier1, std::string_view qualifier2, std::string_view name) {
-  Request request{qualifier1, qualifier2, qualifier1 == WILDCARD, qualifier2 == WILDCARD, name == WILDCARD, {}, 0};
-  set_text(request.name, name);
-  if (!request.any_name) request.completion_length = complete_config_name(request.name.data(), MAX_REQUEST_NAME);
-  return request;
+Matcher make_matcher(std::string_view qualifier1, std::string_view qualifier2, std::string_view name) {
+  Matcher matcher{qualifier1, qualifier2, qualifier1 == WILDCARD, qualifier2 == WILDCARD, name == WILDCARD, {}, 0};
+  set_text(matcher.name, name);
+  if (!matcher.any_name) matcher.completion_length = complete_config_name(matcher.name.data(), WORD_SIZE);
+  return matcher;
 }
 
-bool name_matches(const Request& request, std::string_view line_name) {
-  if (request.any_name) return true;
-  const std::string_view wanted = text_of(request.name);
-  if (request.completion_length == 0) return equal_ignoring_ascii_case(line_name, wanted);
+bool name_matches(const Matcher& matcher, std::string_view line_name) {
+  if (matcher.any_name) return true;
+  const std::string_view wanted = text_of(matcher.name);
+  if (matcher.completion_length == 0) return equal_ignoring_ascii_case(line_name, wanted);
   // A completed name also matches its abbreviations down to the row's minimum.
-  return line_name.size() >= request.completion_length && begins_with_ignoring_ascii_case(wanted, line_name);
+  return line_name.size() >= matcher.completion_length && begins_with_ignoring_ascii_case(wanted, line_name);
 }
 
-bool matches(const Request& request, const ConfigEntry& parsed) {
-  return (request.any_qualifier1 || equal_ignoring_ascii_case(text_of(parsed.qualifier1), request.qualifier1)) &&
-         (request.any_qualifier2 || equal_ignoring_ascii_case(text_of(parsed.qualifier2), request.qualifier2)) &&
-         name_matches(request, text_of(parsed.name));
+bool matches(const Matcher& matcher, const ConfigEntry& parsed) {
+  return (matcher.any_qualifier1 || equal_ignoring_ascii_case(text_of(parsed.qualifier1), matcher.qualifier1)) &&
+         (matcher.any_qualifier2 || equal_ignoring_ascii_case(text_of(parsed.qualifier2), matcher.qualifier2)) &&
+         name_matches(matcher, text_of(parsed.name));
 }
 
 // Whether a stored entry already stands for the line: same qualifiers, and the
 // same name in its first m characters (whole names when m is 0).
-bool repeats(const Request& request, const ConfigEntry& stored, const ConfigEntry& parsed) {
+bool repeats(const Matcher& matcher, const ConfigEntry& stored, const ConfigEntry& parsed) {
   std::string_view stored_name = text_of(stored.name);
   std::string_view parsed_name = text_of(parsed.name);
-  if (request.completion_length > 0) {
-    stored_name = stored_name.substr(0, std::min<std::size_t>(stored_name.size(), request.completion_length));
-    parsed_name = parsed_name.substr(0, std::min<std::size_t>(parsed_name.size(), request.completion_length));
+  if (matcher.completion_length > 0) {
+    stored_name = stored_name.substr(0, std::min<std::size_t>(stored_name.size(), matcher.completion_length));
+    parsed_name = parsed_name.substr(0, std::min<std::size_t>(parsed_name.size(), matcher.completion_length));
   }
   return equal_ignoring_ascii_case(text_of(stored.qualifier1), text_of(parsed.qualifier1)) &&
          equal_ignoring_ascii_case(text_of(stored.qualifier2), text_of(parsed.qualifier2)) &&
@@ -70,12 +71,12 @@ void start_list(LookupState& state) {
 
 enum class Outcome { NEXT, FOUND, FAILED };
 
-// One lookup call: the request, the caller's records and the line buffer.
+// One lookup call: the request as a matcher, the caller's records and the line buffer.
 class Lookup {
  public:
-  Lookup(const Request& request, ConfigStatus& status, ConfigEntry& result, const AllocateCallback& allocate,
+  Lookup(const Matcher& matcher, ConfigStatus& status, ConfigEntry& result, const AllocateCallback& allocate,
          const ReleaseCallback& release, LookupMode mode, LookupObserver* observer)
-      : request_(request),
+      : matcher_(matcher),
         status_(status),
         result_(result),
         allocate_(allocate),
@@ -90,6 +91,7 @@ class Lookup {
   Outcome treat_line(ConfigSource source, SourceContext& context);
   Outcome store(const ConfigEntry& parsed, MatchUse& use);
   void report_match(const SourceContext& context, MatchUse use) const;
+  void report_length(const SourceContext& context) const;
   Outcome fail_after_line(ConfigSource source, SourceContext& context);
   void close_keeping_status(ConfigSource source, SourceContext& context);
   // An error that a source reports together with a line belongs to that
@@ -97,7 +99,7 @@ class Lookup {
   // cleared before the next line is asked for.
   void drop_error_of_unmatched_line() { status_.code = 0; }
 
-  const Request& request_;
+  const Matcher& matcher_;
   ConfigStatus& status_;
   ConfigEntry& result_;
   const AllocateCallback& allocate_;
@@ -136,10 +138,11 @@ Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
   LookupState& state = lookup_state();
   ConfigStatus parse_status{};
   if (parse_config_line(parse_status, line_.data(), state.parsed) == 0) return Outcome::NEXT;
-  if (!matches(request_, state.parsed)) return Outcome::NEXT;
+  if (!matches(matcher_, state.parsed)) return Outcome::NEXT;
   if (status_.code != 0 || parse_status.code != 0) {
     if (status_.code == 0) status_ = parse_status;  // a source's error belongs to this line and goes first
     report_match(context, MatchUse::FAILED);
+    report_length(context);
     return fail_after_line(source, context);
   }
   if (mode_ == LOOKUP_FIRST) {
@@ -156,6 +159,13 @@ Outcome Lookup::treat_line(ConfigSource source, SourceContext& context) {
   return outcome;
 }
 
+// What was too long about a line that failed the lookup.
+void Lookup::report_length(const SourceContext& context) const {
+  if (observer_ == nullptr || status_.code != CONFIG_LOOKUP_ERROR) return;
+  if (status_.detail == VALUE_TOO_LONG) observer_->line_too_long(config_value_length(line_.data()));
+  if (status_.detail == ENVIRONMENT_LINE_TOO_LONG) observer_->line_too_long(context.delivered_length);
+}
+
 // The parsed record is read here before the next source call can reuse it.
 void Lookup::report_match(const SourceContext& context, MatchUse use) const {
   if (observer_ != nullptr) observer_->line_matched(lookup_state().parsed, origin_of_last_line(context), use);
@@ -170,7 +180,7 @@ Outcome Lookup::store(const ConfigEntry& parsed, MatchUse& use) {
   }
   ResultNode* last = nullptr;
   for (ResultNode* node = &state.head; node != nullptr; node = node->next) {
-    if (repeats(request_, node->entry, parsed)) {
+    if (repeats(matcher_, node->entry, parsed)) {
       use = MatchUse::REPEATED;  // the entry found first stays
       return Outcome::NEXT;
     }
@@ -212,13 +222,13 @@ std::uint16_t config_lookup_in(std::span<const ConfigSource> sources, ConfigStat
   status.code = 0;
   result = ConfigEntry{};
   if (mode == LOOKUP_ALL) start_list(state);
-  if (name.size() > MAX_REQUEST_NAME) {
+  if (name.size() > MAX_REQUEST_NAME_LENGTH) {
     report_error(status, CONFIG_LOOKUP_ERROR, NAME_TOO_LONG);
     if (observer != nullptr) observer->lookup_failed(status);
     return 0;
   }
-  const Request request = make_request(qualifier1, qualifier2, name);
-  Lookup lookup(request, status, result, allocate, release, mode, observer);
+  const Matcher matcher = make_matcher(qualifier1, qualifier2, name);
+  Lookup lookup(matcher, status, result, allocate, release, mode, observer);
   for (const ConfigSource source : sources) {
     const Outcome outcome = lookup.sweep(source);
     if (outcome == Outcome::FOUND) return 1;

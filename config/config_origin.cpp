@@ -1,6 +1,22 @@
 #include "config/config_origin.h"
 
+#include "config/config_text.h"
+
 namespace config {
+
+SearchRecorder::SearchRecorder() = default;
+SearchRecorder::~SearchRecorder() = default;
+SearchRecorder::SearchRecorder(SearchRecorder&&) noexcept = default;
+SearchRecorder& SearchRecorder::operator=(SearchRecorder&&) noexcept = default;
+
+ExpansionObserver* SearchRecorder::list_expansion() {
+  list_expansion_ = std::make_unique<ExpansionRecorder>();
+  return list_expansion_.get();
+}
+
+void SearchRecorder::line_too_long(std::size_t length) {
+  if (!steps_.empty() && steps_.back().kind == SearchStep::Kind::MATCH) steps_.back().length = length;
+}
 
 SearchStep& SearchRecorder::add(SearchStep::Kind kind) {
   SearchStep& step = steps_.emplace_back();
@@ -36,6 +52,29 @@ std::vector<FileAttempt> SearchRecorder::trail() const {
     }
   }
   return trail;
+}
+
+LookupObserver* ExpansionRecorder::reference_started(std::string_view name, int pass) {
+  ExpandedReference& reference = references_.emplace_back();
+  reference.pass = pass;
+  reference.name = name;
+  last_search_ = SearchRecorder();
+  return &last_search_;
+}
+
+void ExpansionRecorder::reference_found(const ConfigEntry& entry, const LineOrigin& origin) {
+  if (references_.empty()) return;
+  ExpandedReference& reference = references_.back();
+  reference.found = true;
+  reference.value = text_of(entry.value);
+  reference.origin = origin;
+}
+
+void ExpansionRecorder::reference_not_found() {}
+
+void ExpansionRecorder::expansion_failed(ExpansionFailure failure, const ConfigStatus& status) {
+  failure_ = failure;
+  status_ = status;
 }
 
 }  // namespace config

@@ -68,6 +68,17 @@ bool parse_words(const char*& rest, ConfigEntry& entry) {
   return true;
 }
 
+// The value that starts at rest. It runs to the end of its last token: the
+// blanks before the end of the line are not part of it, those inside it and
+// further "=" are.
+std::string_view value_from(const char* rest) {
+  const char* const value_start = rest;
+  const char* value_end = rest;
+  const char* start = nullptr;
+  while (!is_end_of_line(*rest)) next_config_token(start, value_end, rest);
+  return token_text(value_start, value_end);
+}
+
 }  // namespace
 
 std::uint16_t parse_config_line(ConfigStatus& status, const char* line, ConfigEntry& entry) {
@@ -76,20 +87,20 @@ std::uint16_t parse_config_line(ConfigStatus& status, const char* line, ConfigEn
   const char* rest = line;
   if (is_end_of_line(*skip_blanks(rest))) return 0;
   if (!parse_words(rest, entry)) return 0;
-
-  // The value runs to the end of its last token: the blanks before the end of
-  // the line are not part of it, those inside it and further "=" are.
-  const char* const value_start = rest;
-  const char* value_end = rest;
-  const char* start = nullptr;
-  while (!is_end_of_line(*rest)) next_config_token(start, value_end, rest);
-  const std::string_view value = token_text(value_start, value_end);
+  const std::string_view value = value_from(rest);
   if (value.size() + 1 > VALUE_SIZE) {
     report_error(status, CONFIG_LOOKUP_ERROR, VALUE_TOO_LONG);
     return 1;
   }
   set_text(entry.value, value);
   return 1;
+}
+
+std::size_t config_value_length(const char* line) {
+  ConfigEntry words{};
+  const char* rest = line;
+  if (is_end_of_line(*skip_blanks(rest)) || !parse_words(rest, words)) return 0;
+  return value_from(rest).size();
 }
 
 }  // namespace config

@@ -2,6 +2,7 @@
 // up to three blank-separated words, an equals sign, a value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/config_entry.h"
@@ -19,5 +20,9 @@ void next_config_token(const char*& token_start, const char*& token_end, const c
 // the line defines a variable (status then still tells whether its value was
 // too long and left empty), 0 when it holds no entry.
 std::uint16_t parse_config_line(ConfigStatus& status, const char* line, ConfigEntry& entry);
+
+// The length of the value of a line that holds an entry, however long it
+// is (0 for a line that holds none): what VALUE_TOO_LONG found too long.
+std::size_t config_value_length(const char* line);
 
 }  // namespace config

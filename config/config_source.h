@@ -8,14 +8,11 @@
 #include <memory>
 
 #include "config/config_entry.h"
+#include "config/config_limits.h"
 #include "config/config_origin.h"
 #include "config/config_status.h"
 
 namespace config {
-
-// Capacity of the line buffer that the lookup engine passes, terminator
-// included.
-inline constexpr std::uint16_t LINE_SIZE = 331;
 
 struct ConfigFileSweep;  // the configuration-file source's state, kept with the source
 struct ConfigFileSweepDeleter {
@@ -33,7 +30,8 @@ struct SourceContext {
   std::unique_ptr<ConfigFileSweep, ConfigFileSweepDeleter> config_file;  // made at the source's first call
   SourceKind delivered_from;                                             // the source of the line just delivered,
   std::size_t delivered_number;                                          // and its number (see LineOrigin::number)
-  LookupObserver* observer;  // the observer of the lookup that runs the sweep, or null
+  std::size_t delivered_length;  // environment: the length of the string delivered, before it was cut
+  LookupObserver* observer;      // the observer of the lookup that runs the sweep, or null
 };
 
 // The origin of the line that the sweep's source delivered last (defined

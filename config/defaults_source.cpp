@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "config/config_source.h"
@@ -9,7 +10,15 @@ namespace config {
 
 namespace {
 
-char current_drive_letter() { return static_cast<char>('@' + lookup_host().current_drive()); }
+constexpr int LAST_DRIVE = 26;  // Z
+
+// The letter of the current drive; nothing when the host names no drive
+// from A to Z (on Windows a current directory on a network path has none).
+std::optional<char> current_drive_letter() {
+  const int drive = lookup_host().current_drive();
+  if (drive < 1 || drive > LAST_DRIVE) return std::nullopt;
+  return static_cast<char>('A' + (drive - 1));
+}
 
 bool is_drive_form(std::string_view value) { return value.size() >= 2 && value[0] == 'd' && value[1] == ':'; }
 
@@ -29,12 +38,15 @@ std::uint16_t defaults_source(SourceContext& context, ConfigStatus& status, char
     return 0;
   }
   // Plain form "NAME= value"; in the drive form the drive letter takes the
-  // place of the space and replaces the d of "d:".
+  // place of the space and replaces the d of "d:". Without a letter the
+  // value keeps no drive at all: \KORVEL6 is the root of the current drive,
+  // whichever it is.
   char* end = std::copy(row.name.begin(), row.name.end(), line);
   *end++ = '=';
   if (is_drive_form(row.default_value)) {
-    *end++ = current_drive_letter();
-    end = std::copy(row.default_value.begin() + 1, row.default_value.end(), end);
+    const std::optional<char> letter = current_drive_letter();
+    if (letter) *end++ = *letter;
+    end = std::copy(row.default_value.begin() + (letter ? 1 : 2), row.default_value.end(), end);
   } else {
     *end++ = ' ';
     end = std::copy(row.default_value.begin(), row.default_value.end(), end);

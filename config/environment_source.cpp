@@ -26,6 +26,7 @@ std::uint16_t environment_source(SourceContext& context, ConfigStatus& status, c
   }
   context.delivered_from = SourceKind::ENVIRONMENT;
   context.delivered_number = position++;
+  context.delivered_length = string->size();
   return 1;
 }
 

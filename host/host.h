@@ -71,11 +71,25 @@ class File : public OutputSink {
   virtual int close() = 0;
 };
 
+// The error number of a name that the host refuses to open as a
+// configuration file because it is not a regular file (a FIFO, a socket, a
+// device other than the null device): one that could block a reader, or
+// never end. error_text gives "not a regular file".
+inline constexpr int NOT_A_REGULAR_FILE = -1;
+
+// What stands at a path that did not open, as far as the host can tell.
+enum class Unopened {
+  ABSENT,     // nothing by that name (a missing or non-directory component on the way counts too)
+  DIRECTORY,  // a directory, which does not open as a file
+  REFUSED,    // something that is there but does not open: no permission, not a regular file, ...
+};
+
 // What an attempt to open an MS-DOS path for reading gave.
 struct DosPathOpen {
-  std::unique_ptr<File> file;  // null when it did not open
-  int error = 0;               // then the host's error number
-  std::string host_path;       // the path as this host tried it (mapped, its letter case resolved)
+  std::unique_ptr<File> file;            // null when it did not open
+  int error = 0;                         // then the host's error number
+  std::string host_path;                 // the path as this host tried it (mapped, its letter case resolved)
+  Unopened unopened = Unopened::ABSENT;  // when it did not open: what stands at the path
 };
 
 class Host {
@@ -90,6 +104,13 @@ class Host {
   // item) for reading, mapped to the host's path rules. A name that does not
   // open as a file gives no file and the host's error number.
   virtual DosPathOpen open_dos_path(std::string_view dos_path) = 0;
+
+  // Opens an MS-DOS path as a configuration file: like open_dos_path, but
+  // only a regular file or the null device opens (the null device reads as
+  // an empty file); anything else gives NOT_A_REGULAR_FILE without the open
+  // waiting for a writer. This default, for hosts that tests make, opens
+  // the path and refuses what does not say it is a regular file.
+  virtual DosPathOpen open_configuration_file(std::string_view dos_path);
 
   // Standard output. Closing it is the process's business, not the caller's.
   virtual File& standard_output() = 0;

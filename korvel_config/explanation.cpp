@@ -3,7 +3,9 @@
 // which reads on past the answer, gives the lines that the answer overrides.
 #include <string>
 
+#include "config/config_error_text.h"
 #include "config/config_origin.h"
+#include "host/printable.h"
 #include "korvel_config/forms.h"
 #include "korvel_config/records.h"
 #include "korvel_config/search.h"
@@ -55,7 +57,7 @@ class Explanation {
         break;
     }
     const char* const kind = answer_.entries.empty() ? "error\t" : "stopped\t";
-    return kind + error_text(step.status, error_subject(everything, request_));
+    return kind + host::printable(config::describe_config_error(step.status, error_subject(everything, request_)));
   }
 
   std::string match_line(const config::SearchStep& step) {

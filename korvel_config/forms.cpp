@@ -6,7 +6,7 @@
 #include "config/config_expand.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
-#include "korvel_config/printable.h"
+#include "korvel_config/quoting.h"
 #include "korvel_config/records.h"
 #include "korvel_config/search.h"
 
@@ -31,7 +31,7 @@ std::string expansion_subject(const config::ConfigStatus& status, const Request&
   if (status.code == config::CONFIG_LOOKUP_ERROR && status.detail == config::NAME_TOO_LONG) {
     return "a name between two % in the text";
   }
-  return status.code == config::CONFIG_EXPANSION_ERROR ? "the text " + quoted(request.name) : std::string();
+  return status.code == config::CONFIG_EXPANSION_ERROR ? "the text " + quoted_argument(request.name) : std::string();
 }
 
 // The outcome of a first-match search that ended without its answer.

@@ -2,19 +2,9 @@
 // outcome. The configuration service reads the host of the run.
 #pragma once
 
-#include <string>
-
-#include "korvel_config/korvel_config_run.h"
+#include "korvel_config/request.h"
 
 namespace korvel_config {
-
-// What the person asked about: the qualifiers and the name (or text) as
-// typed.
-struct Request {
-  std::string qualifier1;
-  std::string qualifier2;
-  std::string name;
-};
 
 Outcome show_value(const Request& request);
 Outcome show_origin(const Request& request);

@@ -2,25 +2,12 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "host/host.h"
+#include "korvel_config/request.h"
 
 namespace korvel_config {
-
-// Exit statuses.
-inline constexpr int STATUS_FOUND = 0;
-inline constexpr int STATUS_NOT_FOUND = 1;
-inline constexpr int STATUS_USAGE = 2;
-inline constexpr int STATUS_CONFIG_ERROR = 3;
-inline constexpr int STATUS_WRITE_FAILED = 4;
-
-struct Outcome {
-  int status = STATUS_FOUND;
-  std::string output;  // for standard output, one record a line
-  std::string errors;  // for standard error: lines beginning "korvel-config: "
-};
 
 // Runs the whole command over the host, whose environment and files the
 // configuration service reads. Prints nothing: the entry prints the outcome.

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "korvel_config/printable.h"
+#include "korvel_config/quoting.h"
 
 namespace korvel_config {
 
@@ -86,7 +86,7 @@ void Parser::parse_option(std::string_view argument) {
     const std::string_view rest = argument.substr(2);
     return add_qualifier(rest.empty() ? std::nullopt : std::optional(rest), "-q");
   }
-  fail("unknown option " + quoted(argument));
+  fail("unknown option " + quoted_argument(argument));
 }
 
 void Parser::parse_long_option(std::string_view argument) {
@@ -98,7 +98,7 @@ void Parser::parse_long_option(std::string_view argument) {
   for (const FormOption& option : FORM_OPTIONS) {
     if (option.name == name) return parse_form(option, attached);
   }
-  fail("unknown option " + quoted(name));
+  fail("unknown option " + quoted_argument(name));
 }
 
 void Parser::parse_form(const FormOption& option, std::optional<std::string_view> attached) {
@@ -145,10 +145,10 @@ void Parser::set_form(Form form) {
 // more.
 void Parser::take_operands() {
   if (done() || next_ == arguments_.size()) return;
-  if (form_given_) return fail("unexpected argument " + quoted(arguments_[next_]));
+  if (form_given_) return fail("unexpected argument " + quoted_argument(arguments_[next_]));
   result_.options.operand = std::string(arguments_[next_++]);
   operand_given_ = true;
-  if (next_ < arguments_.size()) fail("unexpected argument " + quoted(arguments_[next_]));
+  if (next_ < arguments_.size()) fail("unexpected argument " + quoted_argument(arguments_[next_]));
 }
 
 void Parser::check_combination() {

@@ -5,8 +5,8 @@
 #include "config/config_error_text.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
-#include "korvel_config/printable.h"
-#include "korvel_config/search.h"
+#include "host/printable.h"
+#include "korvel_config/quoting.h"
 
 namespace korvel_config {
 
@@ -17,7 +17,21 @@ constexpr std::string_view TRY_HELP = "Try 'korvel-config --help' for more infor
 
 }  // namespace
 
-std::string message(std::string_view text) { return std::string(PROGRAM) + printable(text) + "\n"; }
+std::string message(std::string_view text) { return std::string(PROGRAM) + host::printable(text) + "\n"; }
+
+std::string origin_field(const config::LineOrigin& origin) {
+  switch (origin.source) {
+    case config::SourceKind::ENVIRONMENT:
+      return "environment";
+    case config::SourceKind::CONFIG_FILE:
+      return origin.host_path + ":" + std::to_string(origin.number);
+    case config::SourceKind::DEFAULTS:
+      return "built-in default";
+    case config::SourceKind::OTHER:
+      break;
+  }
+  return "unknown";
+}
 
 std::string full_name(std::string_view name) {
   std::array<char, config::WORD_SIZE + 1> buffer{};
@@ -36,7 +50,7 @@ std::string entry_record(const config::ConfigEntry& entry) {
 }
 
 std::string origin_record(const config::LineOrigin& origin, const config::ConfigEntry& entry) {
-  return origin_text(origin) + "\t" + entry_record(entry);
+  return origin_field(origin) + "\t" + entry_record(entry);
 }
 
 namespace {
@@ -65,11 +79,7 @@ std::string attempt_record(const config::FileAttempt& attempt) {
 std::string unset_record(std::string_view name) { return "not set\t" + std::string(name); }
 
 std::string error_record(std::string_view name, const config::ConfigStatus& status, std::string_view subject) {
-  return "error\t" + std::string(name) + ": " + error_text(status, subject);
-}
-
-std::string error_text(const config::ConfigStatus& status, std::string_view subject) {
-  return printable(config::describe_config_error(status, subject));
+  return "error\t" + std::string(name) + ": " + host::printable(config::describe_config_error(status, subject));
 }
 
 Outcome configuration_error(const config::ConfigStatus& status, std::string_view subject) {
@@ -85,7 +95,7 @@ namespace {
 // A word of the request as typed; in quotes when it is empty or longer than
 // any word of a line, so that the message stays readable.
 std::string shown_word(std::string_view word) {
-  return word.empty() || word.size() > config::WORD_SIZE ? quoted(word) : std::string(word);
+  return word.empty() || word.size() > config::WORD_SIZE ? quoted_argument(word) : std::string(word);
 }
 
 }  // namespace

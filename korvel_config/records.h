@@ -8,14 +8,17 @@
 #include "config/config_entry.h"
 #include "config/config_origin.h"
 #include "config/config_status.h"
-#include "korvel_config/forms.h"
-#include "korvel_config/korvel_config_run.h"
+#include "korvel_config/request.h"
 
 namespace korvel_config {
 
 // The name that the service makes of a name as typed: the full name of the
 // row of the defaults table that it abbreviates, else the name itself.
 std::string full_name(std::string_view name);
+
+// An origin as the records show it in their first field: "environment",
+// "FILE:LINE" with the host path, or "built-in default".
+std::string origin_field(const config::LineOrigin& origin);
 
 // An entry as a configuration line that would set it: the qualifiers, the
 // full name, "=", the value.
@@ -30,9 +33,6 @@ std::string attempt_record(const config::FileAttempt& attempt);
 std::string unset_record(std::string_view name);
 // A variable whose lookup failed: the service's description of the error.
 std::string error_record(std::string_view name, const config::ConfigStatus& status, std::string_view subject);
-
-// The service's description of an error, made printable.
-std::string error_text(const config::ConfigStatus& status, std::string_view subject);
 
 // A line for standard error: "korvel-config: ", the text made printable.
 std::string message(std::string_view text);

@@ -4,7 +4,7 @@
 
 #include "config/config_lookup.h"
 #include "config/config_text.h"
-#include "korvel_config/printable.h"
+#include "korvel_config/quoting.h"
 #include "korvel_config/records.h"
 
 namespace korvel_config {
@@ -28,7 +28,7 @@ std::string shown_item(std::string_view item) {
   constexpr std::size_t LONGEST_PATH = 143;
   const bool plain = !item.empty() && item.size() <= LONGEST_PATH && item.front() != ' ' && item.back() != ' ' &&
                      item.front() != '\t' && item.back() != '\t';
-  return plain ? std::string(item) : quoted(item);
+  return plain ? std::string(item) : quoted_argument(item);
 }
 
 // The item of CONFIG_FILES that stopped the sweep, not found or too long to
@@ -50,7 +50,7 @@ std::string failed_line(const Search& search) {
   }
   const std::string name = full_name(config::text_of(match->entry.name));
   if (match->origin.source == config::SourceKind::ENVIRONMENT) return "the environment string that sets " + name;
-  return "the value of " + name + " at " + origin_text(match->origin);
+  return "the value of " + name + " at " + origin_field(match->origin);
 }
 
 // An expansion error met while the configuration-file source was being read
@@ -107,7 +107,7 @@ std::string error_subject(const Search& search, const Request& request) {
       case config::CONFIG_FILE_MISSING:
         return stopping_file(search);
       case config::NAME_TOO_LONG:
-        return "the name " + quoted(request.name);
+        return "the name " + quoted_argument(request.name);
       case config::ENVIRONMENT_LINE_TOO_LONG:
       case config::VALUE_TOO_LONG:
         return failed_line(search);
@@ -119,20 +119,6 @@ std::string error_subject(const Search& search, const Request& request) {
     return "the list of configuration files, CONFIG_FILES,";
   }
   return {};
-}
-
-std::string origin_text(const config::LineOrigin& origin) {
-  switch (origin.source) {
-    case config::SourceKind::ENVIRONMENT:
-      return "environment";
-    case config::SourceKind::CONFIG_FILE:
-      return origin.host_path + ":" + std::to_string(origin.number);
-    case config::SourceKind::DEFAULTS:
-      return "built-in default";
-    case config::SourceKind::OTHER:
-      break;
-  }
-  return "unknown";
 }
 
 }  // namespace korvel_config

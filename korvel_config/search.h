@@ -10,7 +10,7 @@
 #include "config/config_entry.h"
 #include "config/config_origin.h"
 #include "config/config_status.h"
-#include "korvel_config/forms.h"
+#include "korvel_config/request.h"
 
 namespace korvel_config {
 
@@ -33,9 +33,5 @@ Search search_everything();
 // the file that was not found, the name, the line whose value is too long,
 // or CONFIG_FILES; empty when the search does not tell.
 std::string error_subject(const Search& search, const Request& request);
-
-// An origin as the records show it: "environment", "FILE:LINE" with the
-// host path, or "built-in default".
-std::string origin_text(const config::LineOrigin& origin);
 
 }  // namespace korvel_config

@@ -114,6 +114,73 @@ int open_descriptor(const std::string& path, int flags, int& descriptor) {
   return 0;
 }
 
+bool is_null_device(const struct stat& info) {
+  struct stat null_device {};
+  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode) &&
+         null_device.st_rdev == info.st_rdev;
+}
+
+// What a configuration file may be: it is read to its end, which a FIFO, a
+// socket or a device other than the null device may never give.
+bool opens_as_configuration_file(const struct stat& info) {
+  return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || is_null_device(info);
+}
+
+// Opens for reading without waiting: a FIFO without a writer would block the
+// open itself, and a socket does not open at all, so the kind of file is
+// looked at first, and again on the descriptor opened.
+int open_configuration_descriptor(const std::string& path, int& descriptor) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !opens_as_configuration_file(info)) return NOT_A_REGULAR_FILE;
+  if (const int error = open_descriptor(path, O_RDONLY | O_NONBLOCK, descriptor)) return error;
+  if (::fstat(descriptor, &info) != 0 || !opens_as_configuration_file(info)) {
+    ::close(descriptor);
+    descriptor = -1;
+    return NOT_A_REGULAR_FILE;
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
+int open_plain_descriptor(const std::string& path, int& descriptor) {
+  return open_descriptor(path, O_RDONLY, descriptor);
+}
+
+Unopened unopened_for(int error) {
+  if (error == EISDIR) return Unopened::DIRECTORY;
+  if (error == ENOENT || error == ENOTDIR) return Unopened::ABSENT;
+  return Unopened::REFUSED;
+}
+
+using Opener = int (*)(const std::string& path, int& descriptor);
+
+// Maps the MS-DOS path and opens it with `open`; when the name as written
+// does not open, another letter case of it is tried.
+DosPathOpen open_mapped(std::string_view dos_path, Opener open) {
+  DosPathOpen result{nullptr, 0, map_dos_path_to_posix(dos_path)};
+  if (dos_path.find('\0') != std::string_view::npos) {
+    result.error = ENOENT;
+    return result;
+  }
+  int descriptor = -1;
+  result.error = open(result.host_path, descriptor);
+  if (result.error != 0) {
+    // The name as written is the one to report unless another letter case
+    // of it exists.
+    std::optional<std::string> resolved = resolve_path_case(result.host_path);
+    if (resolved) {
+      result.host_path = std::move(*resolved);
+      result.error = open(result.host_path, descriptor);
+    }
+  }
+  if (result.error != 0) {
+    result.unopened = unopened_for(result.error);
+    return result;
+  }
+  result.file = std::make_unique<PosixFile>(descriptor, true);
+  return result;
+}
+
 // A standard descriptor that is closed when the program starts would be
 // taken by the next file opened, so that output meant for standard output
 // went into the trace. It is held on /dev/null instead, opened for reading so
@@ -145,25 +212,10 @@ class PosixHost final : public Host {
     return 0;
   }
 
-  DosPathOpen open_dos_path(std::string_view dos_path) override {
-    DosPathOpen result{nullptr, 0, map_dos_path_to_posix(dos_path)};
-    if (dos_path.find('\0') != std::string_view::npos) {
-      result.error = ENOENT;
-      return result;
-    }
-    int descriptor = -1;
-    result.error = open_descriptor(result.host_path, O_RDONLY, descriptor);
-    if (result.error != 0) {
-      // The name as written is the one to report unless another letter case
-      // of it exists.
-      std::optional<std::string> resolved = resolve_path_case(result.host_path);
-      if (!resolved) return result;
-      result.host_path = std::move(*resolved);
-      result.error = open_descriptor(result.host_path, O_RDONLY, descriptor);
-      if (result.error != 0) return result;
-    }
-    result.file = std::make_unique<PosixFile>(descriptor, true);
-    return result;
+  DosPathOpen open_dos_path(std::string_view dos_path) override { return open_mapped(dos_path, open_plain_descriptor); }
+
+  DosPathOpen open_configuration_file(std::string_view dos_path) override {
+    return open_mapped(dos_path, open_configuration_descriptor);
   }
 
   File& standard_output() override { return standard_output_; }
@@ -194,7 +246,10 @@ class PosixHost final : public Host {
 
 }  // namespace
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) {
+  if (error == NOT_A_REGULAR_FILE) return "not a regular file";
+  return std::strerror(error);
+}
 
 Host& native_host() {
   static PosixHost host;

@@ -133,6 +133,49 @@ int open_handle(std::string_view path, DWORD access, DWORD disposition, HANDLE& 
   return handle == INVALID_HANDLE_VALUE ? system_error_number() : 0;
 }
 
+bool is_path_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// Whether a name stands for the null device, which MS-DOS finds in every
+// directory and under every extension: NUL, C:\DIR\nul.txt, \\.\NUL.
+bool names_null_device(std::string_view path) {
+  const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
+  std::string_view name = path.substr(static_cast<std::size_t>(path.rend() - last));
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() != 3) return false;
+  constexpr std::string_view NUL = "NUL";
+  for (std::size_t i = 0; i < NUL.size(); ++i) {
+    if ((name[i] & ~0x20) != NUL[i]) return false;
+  }
+  return true;
+}
+
+bool is_absent_error(int error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A directory does not open as a file: the open fails as if access were
+// denied, and the attributes tell the two apart.
+Unopened unopened_at(std::string_view path, int error) {
+  if (is_absent_error(error)) return Unopened::ABSENT;
+  const DWORD attributes = ::GetFileAttributesW(openable_form(to_wide(path)).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Unopened::DIRECTORY;
+  }
+  return Unopened::REFUSED;
+}
+
 // The C runtime's standard streams carry the program's messages; in text mode
 // they would put a CR before every LF on this host only.
 void set_binary_mode(std::FILE* stream) {
@@ -159,7 +202,23 @@ class WindowsHost final : public Host {
     DosPathOpen result{nullptr, 0, std::string(dos_path)};
     HANDLE opened = INVALID_HANDLE_VALUE;
     result.error = open_handle(dos_path, GENERIC_READ, OPEN_EXISTING, opened);
-    if (result.error == 0) result.file = std::make_unique<WindowsFile>(opened, true);
+    if (result.error != 0) {
+      result.unopened = unopened_at(dos_path, result.error);
+      return result;
+    }
+    result.file = std::make_unique<WindowsFile>(opened, true);
+    return result;
+  }
+
+  // The open of a pipe does not wait here, but its reads may: only a file
+  // on a disk, or the null device, is read as a configuration file.
+  DosPathOpen open_configuration_file(std::string_view dos_path) override {
+    DosPathOpen result = open_dos_path(dos_path);
+    if (result.file == nullptr || result.file->is_regular_file()) return result;
+    if (names_null_device(dos_path)) return result;
+    result.file.reset();
+    result.error = NOT_A_REGULAR_FILE;
+    result.unopened = Unopened::REFUSED;
     return result;
   }
 
@@ -189,6 +248,7 @@ class WindowsHost final : public Host {
 }  // namespace
 
 std::string error_text(int error) {
+  if (error == NOT_A_REGULAR_FILE) return "not a regular file";
   char* text = nullptr;
   const DWORD length =
       ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

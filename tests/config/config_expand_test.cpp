@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +50,18 @@ TEST_P(ConfigExpand, ReplacesReferencesPassAfterPass) {
     EXPECT_EQ(std::string(output.begin(), output.end()), std::string(c.maximum + 1, '#')) << "output touched";
   }
   EXPECT_EQ(output.back(), '#') << "written past maximum";
+
+  // Observed, the expansion gives the same.
+  std::vector<char> observed_output(c.maximum + 1, '#');
+  ConfigStatus observed_status{};
+  std::uint16_t observed_length = 99;
+  config::ExpansionRecorder recorder;
+  config::config_expand(observed_status, c.text.c_str(), text_length, observed_output.data(), c.maximum,
+                        observed_length, recorder);
+  EXPECT_EQ(observed_status, status);
+  EXPECT_EQ(observed_length, output_length);
+  EXPECT_EQ(observed_output, output);
+  EXPECT_EQ(recorder.failure() == config::ExpansionFailure::NONE, delivered);
 }
 
 // Variables V1 .. Vn, each referring to the next, the last one plain.
@@ -128,6 +141,91 @@ TEST_F(ConfigTest, ExpansionKeepsTheLookupErrorAndLeavesOutputAlone) {
   EXPECT_EQ(status, lookup_error(config::VALUE_TOO_LONG));
   EXPECT_EQ(length, 0);
   EXPECT_STREQ(output, "#######");
+}
+
+// A reference as text: "PASS NAME=VALUE @ ORIGIN", or "PASS NAME not found".
+std::string describe(const config::ExpandedReference& reference) {
+  std::string text = std::to_string(reference.pass) + " " + reference.name;
+  if (!reference.found) return text + " not found";
+  static const char* const SOURCES[] = {"other", "env", "file", "default"};
+  return text + "=" + reference.value + " @ " + SOURCES[static_cast<int>(reference.origin.source)] + " " +
+         std::to_string(reference.origin.number);
+}
+
+class ObservedExpansion : public ConfigTest {
+ protected:
+  ConfigStatus expand(const std::string& text) {
+    std::array<char, 256> output{};
+    std::uint16_t length = 0;
+    ConfigStatus status{};
+    config::config_expand(host_, status, text.c_str(), static_cast<std::uint16_t>(text.size() + 1), output.data(), 256,
+                          length, recorder_);
+    return status;
+  }
+  std::vector<std::string> references() const {
+    std::vector<std::string> lines;
+    for (const config::ExpandedReference& reference : recorder_.references()) lines.push_back(describe(reference));
+    return lines;
+  }
+
+  config::ExpansionRecorder recorder_;
+};
+
+TEST_F(ObservedExpansion, EachReferenceWithItsPassValueAndOrigin) {
+  set_environment({"MYDIR=%MYROOT%\\X", "MYROOT=C:\\Y"});
+  host_.add_file(config_testing::DEFAULT_CONFIG_FILE, "FROMFILE = f\n");
+  EXPECT_EQ(expand("%MYDIR%%NOSUCH%%FROMFILE%%LOCAL%"), OK);
+  EXPECT_EQ(references(),
+            (std::vector<std::string>{"1 MYDIR=%MYROOT%\\X @ env 0", "1 NOSUCH not found", "1 FROMFILE=f @ file 1",
+                                      "1 LOCAL=S: @ default 4", "2 MYROOT=C:\\Y @ env 1", "2 NOSUCH not found",
+                                      "3 NOSUCH not found"}));
+  EXPECT_EQ(recorder_.failure(), config::ExpansionFailure::NONE);
+}
+
+TEST_F(ObservedExpansion, WhoseErrorItWas) {
+  set_environment({"LOOP=%LOOP%", setting("BIG", 200, 'b'), setting("BAD", 300, 'x')});
+  EXPECT_EQ(expand("%LOOP%"), PASSES);
+  EXPECT_EQ(recorder_.failure(), config::ExpansionFailure::PASSES);
+  EXPECT_EQ(recorder_.references().size(), 20u);
+
+  recorder_ = config::ExpansionRecorder();
+  EXPECT_EQ(expand("%BIG%%BIG%"), OVERFLOW);
+  EXPECT_EQ(recorder_.failure(), config::ExpansionFailure::TEXT_TOO_LONG);
+
+  recorder_ = config::ExpansionRecorder();
+  EXPECT_EQ(expand("a%BAD%b"), lookup_error(config::VALUE_TOO_LONG));
+  EXPECT_EQ(recorder_.failure(), config::ExpansionFailure::REFERENCE);
+  EXPECT_EQ(references(), (std::vector<std::string>{"1 BAD not found"}));
+  // The lookup of the reference that failed, as its own observer saw it:
+  // the line, and the length of its value.
+  const auto& steps = recorder_.last_search().steps();
+  ASSERT_GE(steps.size(), 2u);
+  const config::SearchStep& failed = steps[steps.size() - 2];
+  EXPECT_EQ(failed.kind, config::SearchStep::Kind::MATCH);
+  EXPECT_EQ(failed.use, config::MatchUse::FAILED);
+  EXPECT_EQ(failed.length, 300u);
+  EXPECT_EQ(failed.origin.source, config::SourceKind::ENVIRONMENT);
+  EXPECT_EQ(failed.origin.number, 2u);
+}
+
+// The expansion of CONFIG_FILES that the configuration-file source makes is
+// observed through the observer of the lookup that reads the source.
+TEST_F(ObservedExpansion, TheListOfFilesThroughTheLookupsObserver) {
+  set_environment({"CONFIG_FILES=%HOME2%\\CONFIG.KOR", setting("HOME2", 335, 'h')});
+  config::SearchRecorder search;
+  ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::config_lookup_observed(host_, status, "", "", "LOCAL", entry, nullptr, nullptr, config::LOOKUP_FIRST, search);
+  EXPECT_EQ(status, lookup_error(config::ENVIRONMENT_LINE_TOO_LONG));
+  const config::ExpansionRecorder* const list = search.list_expansion_record();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->failure(), config::ExpansionFailure::REFERENCE);
+  ASSERT_EQ(list->references().size(), 2u);
+  EXPECT_EQ(describe(list->references()[0]), "1 CONFIG_FILES=%HOME2%\\CONFIG.KOR @ env 0");
+  EXPECT_EQ(list->references()[1].name, "HOME2");
+  const auto& steps = list->last_search().steps();
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps[steps.size() - 2].length, 341u) << "the whole environment string";
 }
 
 }  // namespace

@@ -47,11 +47,18 @@ std::string describe(const LineOrigin& origin) {
   return "-";
 }
 
-// An attempt as text: "ITEM -> HOST PATH: OUTCOME[, reason][, stops]".
+// An attempt as text: "ITEM -> HOST PATH: OUTCOME[, what is there][,
+// reason][, length][, stops]".
 std::string describe(const FileAttempt& attempt) {
   static const char* const OUTCOMES[] = {"read", "unreadable", "missing", "too long"};
+  static const char* const UNOPENED[] = {"absent", "directory", "refused"};
   std::string text = attempt.item + " -> " + attempt.host_path + ": " + OUTCOMES[static_cast<int>(attempt.outcome)];
+  if (attempt.outcome == FileOutcome::MISSING && (attempt.directory || attempt.unopened != host::Unopened::ABSENT)) {
+    text += std::string(", ") + (attempt.directory ? "a directory whose CONFIG.KOR is " : "") +
+            UNOPENED[static_cast<int>(attempt.unopened)];
+  }
   if (!attempt.reason.empty()) text += ", " + attempt.reason;
+  if (attempt.name_length != 0) text += ", " + std::to_string(attempt.name_length) + " characters";
   if (attempt.outcome == FileOutcome::MISSING || attempt.outcome == FileOutcome::TOO_LONG) {
     text += ", MISSING_CONFIG_ERROR=" + attempt.missing_config_error + " from " +
             describe(attempt.missing_config_error_origin) + (attempt.stops_lookup ? ", stops" : ", skipped");
@@ -173,7 +180,6 @@ TEST_F(Trail, EveryFileTriedInOrderWithItsOutcomeAndReason) {
   host_.add_file("C:\\A.KOR", "Y = 1\n");
   host_.add_unreadable_file("C:\\BAD.KOR");
   host_.add_unopenable_file("C:\\DENIED.KOR", EACCES);
-  host_.add_unopenable_file("C:\\DENIED.KOR\\CONFIG.KOR", EACCES);
   host_.add_directory("C:\\DIR");
   host_.add_file("C:\\DIR\\CONFIG.KOR", "X = found\n");
   ConfigStatus status{};
@@ -182,11 +188,49 @@ TEST_F(Trail, EveryFileTriedInOrderWithItsOutcomeAndReason) {
                                        "C:\\A.KOR -> /A.KOR: read",
                                        "C:\\GONE -> /GONE/CONFIG.KOR: missing, " + NOT_FOUND + ", " + env,
                                        "C:\\BAD.KOR -> /BAD.KOR: unreadable",
-                                       "C:\\DENIED.KOR -> /DENIED.KOR/CONFIG.KOR: missing, " + DENIED + ", " + env,
-                                       "C:\\" + std::string(150, 'L') + " -> : too long, " + env,
+                                       "C:\\DENIED.KOR -> /DENIED.KOR: missing, refused, " + DENIED + ", " + env,
+                                       "C:\\" + std::string(150, 'L') + " -> : too long, 153 characters, " + env,
                                        "C:\\DIR -> /DIR/CONFIG.KOR: read",
                                    }));
   EXPECT_EQ(status.code, 0);
+}
+
+// An item that is there but does not open is told by its own try, not by
+// that of its CONFIG.KOR form, which could only fail because the item is
+// no directory; a directory is told by its CONFIG.KOR.
+TEST_F(Trail, WhatStandsAtAnItemThatDoesNotOpen) {
+  const std::string dir140 = "C:\\" + std::string(137, 'D');
+  set_environment({"MISSING_CONFIG_ERROR=FALSE", "CONFIG_FILES=C:\\EMPTY;C:\\NESTED;C:\\FIFO;C:\\SHUT\\;" + dir140});
+  host_.add_directory("C:\\EMPTY");
+  host_.add_directory("C:\\NESTED");
+  host_.add_directory("C:\\NESTED\\CONFIG.KOR");
+  host_.add_special_file("C:\\FIFO");
+  host_.add_unopenable_file("C:\\FIFO\\CONFIG.KOR", ENOTDIR);
+  host_.add_directory("C:\\SHUT\\");
+  host_.add_unopenable_file("C:\\SHUT\\CONFIG.KOR", EACCES);
+  host_.add_directory(dir140);
+  ConfigStatus status{};
+  const std::string env = "MISSING_CONFIG_ERROR=FALSE from env 0, skipped";
+  EXPECT_EQ(
+      trail_of("X", status),
+      (std::vector<std::string>{
+          "C:\\EMPTY -> /EMPTY/CONFIG.KOR: missing, a directory whose CONFIG.KOR is absent, " + NOT_FOUND + ", " + env,
+          "C:\\NESTED -> /NESTED/CONFIG.KOR: missing, a directory whose CONFIG.KOR is directory, " +
+              host::error_text(EISDIR) + ", " + env,
+          "C:\\FIFO -> /FIFO: missing, refused, not a regular file, " + env,
+          "C:\\SHUT\\ -> /SHUT/CONFIG.KOR: missing, a directory whose CONFIG.KOR is refused, " + DENIED + ", " + env,
+          // Its CONFIG.KOR name would have 151 characters.
+          dir140 + " -> /" + std::string(137, 'D') + ": missing, a directory whose CONFIG.KOR is directory, " +
+              host::error_text(EISDIR) + ", 151 characters, " + env,
+      }));
+  EXPECT_EQ(status.code, 0);
+  // Nothing there, and its CONFIG.KOR name does not fit: the item's own try
+  // tells.
+  const std::string absent140 = "C:\\" + std::string(137, 'G');
+  set_environment({"MISSING_CONFIG_ERROR=FALSE", "CONFIG_FILES=" + absent140});
+  recorder_ = SearchRecorder();
+  EXPECT_EQ(trail_of("X", status), (std::vector<std::string>{absent140 + " -> /" + std::string(137, 'G') +
+                                                             ": missing, " + NOT_FOUND + ", " + env}));
 }
 
 TEST_F(Trail, AMissingFileThatEndsTheLookup) {

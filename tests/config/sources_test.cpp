@@ -108,22 +108,39 @@ using DefaultsSource = ConfigTest;
 
 // What the defaults source delivers for each row: NAME= value, but for the
 // home, whose value names the current drive.
-std::vector<std::string> default_lines(char drive_letter) {
+std::vector<std::string> default_lines(std::string_view home) {
   std::vector<std::string> lines;
   for (const config_testing::DefaultRow& row : config_testing::BUILT_IN_DEFAULTS) {
     lines.push_back(std::string(row.name) + "= " + row.value);
   }
-  lines.front() = std::string("KORVEL_HOME=") + drive_letter + ":\\KORVEL6";
+  lines.front() = "KORVEL_HOME=" + std::string(home);
   return lines;
 }
 
+std::vector<std::string> default_lines(char drive_letter) {
+  return default_lines(std::string(1, drive_letter) + ":\\KORVEL6");
+}
+
 TEST_F(DefaultsSource, DeliversEveryRowWithTheCurrentDrive) {
-  for (const auto& [drive, letter] : {std::pair{1, 'A'}, std::pair{3, 'C'}, std::pair{5, 'E'}}) {
+  for (const auto& [drive, letter] : {std::pair{1, 'A'}, std::pair{3, 'C'}, std::pair{5, 'E'}, std::pair{26, 'Z'}}) {
     host_.set_current_drive(drive);
     ConfigStatus end{};
     const auto lines = sweep(config::defaults_source, config::LINE_SIZE, end);
     EXPECT_EQ(lines_of(lines), default_lines(letter)) << "drive " << drive;
     for (const Delivery& d : lines) EXPECT_EQ(d.status.code, 0);
+    EXPECT_EQ(end.code, 0);
+  }
+}
+
+// A drive number that names no letter (a host may give 0 when it has no
+// current drive) leaves the drive out: never a character before the colon
+// that is not a letter.
+TEST_F(DefaultsSource, ADriveOutsideAToZGivesTheHomeWithoutADrive) {
+  for (const int drive : {0, -1, 27, 64, 1000}) {
+    host_.set_current_drive(drive);
+    ConfigStatus end{};
+    const auto lines = sweep(config::defaults_source, config::LINE_SIZE, end);
+    EXPECT_EQ(lines_of(lines), default_lines(std::string_view("\\KORVEL6"))) << "drive " << drive;
     EXPECT_EQ(end.code, 0);
   }
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/tracesym_runner.h"
@@ -193,7 +194,7 @@ TEST_F(BadInput, TracesOfRandomBytesComeOutAsTheirText) {
     for (bool with_ctrl_z : {false, true}) {
       const std::string trace = random_bytes(200000, seed, with_ctrl_z);
       dir.write("random.trc", trace);
-      expect_outcome(dir.run({"-o", "out", "random.trc"}), 0, "");
+      expect_outcome(dir.run({"-o", "out", "random.trc"}), 0, "", testing_support::no_section_warning("random.trc"));
       EXPECT_EQ(dir.read("out"), copied_as_text(trace)) << "seed " << seed << (with_ctrl_z ? " with Ctrl-Z" : "");
       if (!with_ctrl_z) {
         EXPECT_GT(dir.read("out").size(), trace.size());
@@ -244,7 +245,7 @@ TEST_F(BadInput, NulAndHighBytesInSymbolNamesAreWrittenAsTheyAre) {
 TEST_F(BadInput, ATraceLineOf64MBWithoutALineBreak) {
   BigFile(dir.path() / "long.trc").long_line();
   const ProcessResult free_text = dir.run({"-o", "out", "long.trc"});
-  expect_outcome(free_text, 0, "");
+  expect_outcome(free_text, 0, "", testing_support::no_section_warning("long.trc"));
   EXPECT_TRUE(file_holds_the_long_line(dir.path() / "out")) << "the line comes out whole";
   expect_memory_below(free_text, MEMORY_LIMIT);
 
@@ -325,14 +326,15 @@ TEST_F(BadInput, TracesOfNothingButCarriageReturns) {
   // line break, so these come out byte for byte, sections included, but for
   // the CR LF that a last frame line without a line break gets.
   const std::string section = "Call Stack Trace\r\r\r\n\r\n\r\r\n\r\r\r\n\r";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {std::string(MIB, '\r'), std::string(MIB, '\r')},
-      {std::string(1000, '\r') + "\n", std::string(1000, '\r') + "\n"},
-      {section, section + "\r\n"},
+  const std::string no_section = testing_support::no_section_warning("cr.trc");
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {std::string(MIB, '\r'), std::string(MIB, '\r'), no_section},
+      {std::string(1000, '\r') + "\n", std::string(1000, '\r') + "\n", no_section},
+      {section, section + "\r\n", ""},
   };
-  for (const auto& [trace, expected] : cases) {
+  for (const auto& [trace, expected, warning] : cases) {
     dir.write("cr.trc", trace);
-    expect_outcome(dir.run({"-o", "out", "cr.trc"}), 0, "");
+    expect_outcome(dir.run({"-o", "out", "cr.trc"}), 0, "", warning);
     EXPECT_TRUE(dir.read("out") == expected);
   }
 }

@@ -357,8 +357,8 @@ TEST_F(Warnings, AMapWithoutTheAnchorIsToldOnce) {
             "Call Stack Trace\r\nFrame\r\n    #0 NEXT+f0 A\r\n\r\nCall Stack Trace\r\nFrame\r\n"
             "    #0 NEXT+10 B\r\n\r\n");
   EXPECT_EQ(result.standard_error,
-            "tracesym: warning: the map has no symbol _sdtcs, so sections cannot be calibrated and the names "
-            "written are likely wrong\n");
+            "tracesym: w.trc:3: warning: the map has no symbol _sdtcs, so sections cannot be calibrated and the "
+            "names written are likely wrong\n");
 }
 
 TEST_F(Warnings, AFirstFrameOutsideTheAnchor) {
@@ -367,7 +367,7 @@ TEST_F(Warnings, AFirstFrameOutsideTheAnchor) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.standard_output.find("    #0 NEXT+ffea B\r\n"), std::string::npos);
   EXPECT_EQ(result.standard_error,
-            "tracesym: warning: line 8: the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into "
+            "tracesym: w.trc:8: warning: the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into "
             "_sdtcs: the names of its section are likely wrong (is the map from another build of the server?)\n");
 }
 
@@ -376,18 +376,53 @@ TEST_F(Warnings, ManyDoubtfulSectionsGiveAFewLinesAndTheTotal) {
   EXPECT_EQ(result.status, 0);
   std::string expected;
   for (int line : {3, 7, 11, 15, 19}) {
-    expected += "tracesym: warning: line " + std::to_string(line) +
-                ": the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into _sdtcs: the names of its "
-                "section are likely wrong (is the map from another build of the server?)\n";
+    expected +=
+        "tracesym: w.trc:" + std::to_string(line) +
+        ": warning: the first frame '#0 000F:002A B' resolves to 'NEXT+ffea', not into _sdtcs: the names of its "
+        "section are likely wrong (is the map from another build of the server?)\n";
   }
-  expected += "tracesym: warning: 12 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
+  expected += "tracesym: w.trc: warning: 12 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
   EXPECT_EQ(result.standard_error, expected);
+}
+
+// --strict changes the status alone: the output and the warnings stay.
+TEST_F(Warnings, StrictEndsWithStatusOneAfterAnyWarningAboutTheNames) {
+  struct Case {
+    const char* label;
+    std::string map;
+    std::string trace;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"names to trust", SMALL_MAP, TRACE, 0},
+      {"a map without the anchor", MAP_WITHOUT_ANCHOR, TRACE, 1},
+      {"a first frame outside the anchor", SMALL_MAP, sections({"#0 000F:002A B"}), 1},
+      {"one doubtful section of two", SMALL_MAP, sections({"#0 002F:0130 A", "#0 000F:002A B"}), 1},
+      {"no section at all", SMALL_MAP, "free text\n", 1},
+      {"an empty file", SMALL_MAP, "", 1},
+  };
+  for (const Case& c : cases) {
+    dir.write("KORVEL.MAP", c.map);
+    const ProcessResult plain = run_on(c.trace);
+    const ProcessResult strict = run_on(c.trace, {"--strict"});
+    EXPECT_EQ(plain.status, 0) << c.label;
+    EXPECT_EQ(strict.status, c.status) << c.label;
+    EXPECT_EQ(strict.standard_output, plain.standard_output) << c.label;
+    EXPECT_EQ(strict.standard_error, plain.standard_error) << c.label;
+    EXPECT_EQ(plain.standard_error.empty(), c.status == 0) << c.label;
+  }
+  // A failure keeps its own status.
+  EXPECT_EQ(dir.run({"--strict", "missing.trc"}).status, 8);
+  dir.write("e.trc", "");
+  const ProcessResult to_file = dir.run({"--strict", "-o", "out", "e.trc"});
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out")) << "the output is written";
 }
 
 TEST_F(Warnings, ControlBytesOfAFrameAreShownEscaped) {
   const ProcessResult result = run_on(sections({"#0\x1b[2J 000F:002A \x1b]0;x\a"}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.standard_error.find("the first frame '#0\\x1B[2J 000F:002A \\x1B]0;x\\x07'"), std::string::npos)
+  EXPECT_NE(result.standard_error.find("the first frame '#0\\x1b[2J 000F:002A \\x1b]0;x\\x07'"), std::string::npos)
       << result.standard_error;
 }
 
@@ -399,9 +434,9 @@ TEST_F(Warnings, VerboseTellsTheMapAndEachSectionAndChangesNothingElse) {
   EXPECT_EQ(verbose.standard_output, plain.standard_output);
   EXPECT_EQ(verbose.standard_error,
             "tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics\n"
-            "tracesym: line 3: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
+            "tracesym: w.trc:3: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
             "'_sdtcs+10'\n"
-            "tracesym: line 7: section's first frame '#0 000F:002A B': selector base FFE7, resolves to "
+            "tracesym: w.trc:7: section's first frame '#0 000F:002A B': selector base FFE7, resolves to "
             "'NEXT+ffea'\n" +
                 plain.standard_error);
 
@@ -436,16 +471,16 @@ TEST(ThreadedWarnings, SectionsAreToldInTraceOrderWithTheirLineNumbers) {
     const bool in_anchor = section % 2 == 0;
     const std::string frame = in_anchor ? "#0 002F:0130 A" : "#0 000F:002A B";
     trace += "Call Stack Trace\nFrame\n" + frame + "\n\n";
-    const std::string at = "line " + std::to_string(section * (FILLER_LINES + 4) + FILLER_LINES + 3) + ": ";
+    const std::string at = "big.trc:" + std::to_string(section * (FILLER_LINES + 4) + FILLER_LINES + 3) + ": ";
     expected += "tracesym: " + at + "section's first frame '" + frame + "': selector base " +
                 (in_anchor ? "0007, resolves to '_sdtcs+10'\n" : "FFE7, resolves to 'NEXT+ffea'\n");
     if (!in_anchor && ++doubtful <= 5) {
-      expected += "tracesym: warning: " + at + "the first frame '" + frame +
+      expected += "tracesym: " + at + "warning: the first frame '" + frame +
                   "' resolves to 'NEXT+ffea', not into _sdtcs: the names of its section are likely wrong (is the "
                   "map from another build of the server?)\n";
     }
   }
-  expected += "tracesym: warning: 150 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
+  expected += "tracesym: big.trc: warning: 150 sections in all do not begin in _sdtcs; the first 5 are shown above\n";
   ASSERT_GT(trace.size(), std::size_t{8} << 20);  // past the size from which the pass is threaded
   dir.write("big.trc", trace);
 

@@ -59,12 +59,16 @@ TEST_F(Tracesym, OutputOptionForms) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-o", "out", "t.trc"},
                                                     {"-oout", "t.trc"},
                                                     {"-O", "out", "t.trc"},
-                                                    {"-o", "first", "-o", "out", "t.trc"},
-                                                    {"word", "-x", "-", "-oout", "t.trc"}}) {
+                                                    {"-o", "first", "-o", "out", "t.trc"}}) {
     std::filesystem::remove(dir.path() / "out");
     expect_outcome(dir.run(arguments), 0, "");
     EXPECT_EQ(dir.read("out"), REWRITTEN);
   }
+  // What the scan ignores still counts for nothing, and is told.
+  expect_outcome(dir.run({"word", "-x", "-", "-oout", "t.trc"}), 0, "",
+                 "tracesym: ignored 'word', '-': only the last argument is the trace file (-d DIR rewrites several)\n"
+                 "tracesym: ignored option '-x' (see tracesym --help)\n");
+  EXPECT_EQ(dir.read("out"), REWRITTEN);
 }
 
 TEST_F(Tracesym, AnEmptyPathSendsTheOutputToStandardOutput) {
@@ -128,10 +132,29 @@ TEST_F(Tracesym, OutputAndTraceTheSameFileIsRefusedBeforeAnythingIsLost) {
   expect_outcome(dir.run({"-o", "link.trc", "t.trc"}), 8, NO_OUTPUT);
   EXPECT_EQ(dir.read("t.trc"), TRACE);
 
+  ProcessRequest truncating;
+  truncating.arguments = {"t.trc"};
+  truncating.standard_output_file = dir.path() / "link.trc";  // truncated by the redirection, as a shell does
+  EXPECT_EQ(dir.run_request(truncating).status, 8);
+
+  // With >> or 1<> the trace is still whole: the fixed message goes to
+  // standard error, not into it.
+  dir.write("t.trc", TRACE);
   ProcessRequest appending;
   appending.arguments = {"t.trc"};
-  appending.standard_output_file = dir.path() / "t.trc";  // truncated by the redirection, as a shell does
-  EXPECT_EQ(dir.run_request(appending).status, 8);
+  appending.standard_output_file = dir.path() / "t.trc";
+  appending.standard_output_appends = true;
+  const ProcessResult appended = dir.run_request(appending);
+  EXPECT_EQ(appended.status, 8);
+  EXPECT_EQ(testing_support::messages_on_standard_error(appended), NO_OUTPUT);
+  EXPECT_EQ(dir.read("t.trc"), TRACE);
+}
+
+TEST_F(Tracesym, TheNullDeviceIsNotTheTraceItself) {
+  ProcessRequest request;
+  request.arguments = {"-o", testing_support::NULL_DEVICE, "-"};
+  request.standard_input_file = testing_support::NULL_DEVICE;
+  expect_outcome(dir.run_request(request), 0, "", testing_support::no_section_warning("standard input"));
 }
 
 TEST_F(Tracesym, AFullDiskIsReported) {

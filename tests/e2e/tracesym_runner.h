@@ -31,6 +31,12 @@ inline void expect_outcome(const ProcessResult& result, int status, const std::s
   EXPECT_EQ(messages_on_standard_error(result), err);
 }
 
+// The warning about a trace without any call-stack section, as standard
+// error has it.
+inline std::string no_section_warning(const std::string& trace) {
+  return "tracesym: " + trace + ": warning: no 'Call Stack Trace' section: is this a trace file?\n";
+}
+
 // A path of the test's directory as an MS-DOS path relative to its work/
 // directory, where the runs that look for a home directory are made: so that
 // the limits on the home and on configuration files never depend on where

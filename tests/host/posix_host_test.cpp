@@ -1,5 +1,8 @@
 // The POSIX host against a real file system in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +97,43 @@ TEST(PosixHost, ADosPathReportsThePathTriedAndTheSystemsError) {
   EXPECT_EQ(directory.file, nullptr);
   EXPECT_EQ(directory.error, EISDIR);
   EXPECT_EQ(directory.host_path, (dir.path() / "korvel6/dir.map").string());
+}
+
+// A configuration file is read to its end: what could block the open or a
+// read, or never end, does not open as one. The null device reads as an
+// empty file; a directory is told as a directory.
+TEST(PosixHost, OnlyARegularFileOrTheNullDeviceOpensAsAConfigurationFile) {
+  TempDir dir;
+  dir.write("site.kor", "A = 1\n");
+  std::filesystem::create_directory(dir.path() / "dir");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir.path() / "sock").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  host::Host& host = host::native_host();
+  EXPECT_EQ(read_text(host.open_configuration_file(dos_form(dir.path() / "SITE.KOR")).file), "A = 1\n");
+  EXPECT_EQ(read_text(host.open_configuration_file("/dev/null").file), "");
+  for (const std::string& path :
+       {dos_form(dir.path() / "fifo"), dos_form(dir.path() / "sock"), std::string("/dev/zero")}) {
+    const host::DosPathOpen refused = host.open_configuration_file(path);
+    EXPECT_EQ(refused.file, nullptr) << path;
+    EXPECT_EQ(refused.error, host::NOT_A_REGULAR_FILE) << path;
+    EXPECT_EQ(refused.unopened, host::Unopened::REFUSED) << path;
+  }
+  EXPECT_EQ(host::error_text(host::NOT_A_REGULAR_FILE), "not a regular file");
+  const host::DosPathOpen directory = host.open_configuration_file(dos_form(dir.path() / "DIR"));
+  EXPECT_EQ(directory.error, EISDIR);
+  EXPECT_EQ(directory.unopened, host::Unopened::DIRECTORY);
+  EXPECT_EQ(directory.host_path, (dir.path() / "dir").string()) << "its letter case resolved";
+  const host::DosPathOpen absent = host.open_configuration_file(dos_form(dir.path() / "SITE.KOR/CONFIG.KOR"));
+  EXPECT_EQ(absent.unopened, host::Unopened::ABSENT) << "under a file that is not a directory";
+  ::close(listener);
 }
 
 TEST(PosixHost, DosPathsPreferTheExactNameThenTheFirstInByteOrder) {

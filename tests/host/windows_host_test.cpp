@@ -135,6 +135,34 @@ TEST(WindowsHost, ADosPathThatDoesNotOpenReportsTheSystemsErrorAndThePathTried) 
   EXPECT_NE(host::error_text(missing.error).back(), '\n');
 }
 
+// The null device reads as an empty configuration file under any of its
+// MS-DOS names; a pipe does not open as one; a directory is told as one.
+TEST(WindowsHost, OnlyAFileOnDiskOrTheNullDeviceOpensAsAConfigurationFile) {
+  TempDir dir;
+  dir.write("site.kor", "A = 1\n");
+  std::filesystem::create_directory(dir.path() / "dir");
+  const InDirectory here(dir.path());
+  host::Host& host = host::native_host();
+  EXPECT_EQ(read_all(host.open_configuration_file("site.kor").file), "A = 1\n");
+  for (const std::string_view null_device : {"NUL", "nul.kor", "dir\\NUL", "\\\\.\\NUL"}) {
+    EXPECT_EQ(read_all(host.open_configuration_file(null_device).file), "") << null_device;
+  }
+  // A pipe with a server that never writes: reading it would wait forever.
+  const char* const pipe_name = "\\\\.\\pipe\\tracesym_configuration_test";
+  const HANDLE server = ::CreateNamedPipeA(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const host::DosPathOpen pipe = host.open_configuration_file(pipe_name);
+  EXPECT_EQ(pipe.file, nullptr);
+  EXPECT_EQ(pipe.error, host::NOT_A_REGULAR_FILE);
+  EXPECT_EQ(pipe.unopened, host::Unopened::REFUSED);
+  EXPECT_EQ(host::error_text(pipe.error), "not a regular file");
+  ::CloseHandle(server);
+  const host::DosPathOpen directory = host.open_configuration_file("dir");
+  EXPECT_EQ(directory.file, nullptr);
+  EXPECT_EQ(directory.unopened, host::Unopened::DIRECTORY);
+  EXPECT_EQ(host.open_configuration_file("dir\\CONFIG.KOR").unopened, host::Unopened::ABSENT);
+}
+
 TEST(WindowsHost, PathsHoldingNulNeverOpen) {
   TempDir dir;
   dir.write("a", "x");

@@ -101,10 +101,28 @@ int FakeHost::open_file(std::unique_ptr<host::File>& handle, std::string_view pa
   return open_known(handle, path, access);
 }
 
+namespace {
+
+host::Unopened unopened_for(int error) {
+  if (error == EISDIR) return host::Unopened::DIRECTORY;
+  if (error == ENOENT || error == ENOTDIR) return host::Unopened::ABSENT;
+  return host::Unopened::REFUSED;
+}
+
+}  // namespace
+
 host::DosPathOpen FakeHost::open_dos_path(std::string_view dos_path) {
   host::DosPathOpen result{nullptr, 0, host_path_of(dos_path)};
   result.error = open_known(result.file, dos_path, host::Access::READ_ONLY);
+  if (result.error != 0) result.unopened = unopened_for(result.error);
   return result;
+}
+
+host::DosPathOpen FakeHost::open_configuration_file(std::string_view dos_path) {
+  const auto file = files_.find(dos_path);
+  if (file == files_.end() || !file->second->special) return open_dos_path(dos_path);
+  attempts_.push_back(OpenAttempt{std::string(dos_path), false});
+  return host::DosPathOpen{nullptr, host::NOT_A_REGULAR_FILE, host_path_of(dos_path), host::Unopened::REFUSED};
 }
 
 std::optional<std::string_view> FakeHost::environment_string(std::size_t index) {

@@ -41,6 +41,7 @@ class FakeHost final : public host::Host {
     bool unwritable = false;
     int open_error = 0;
     int close_error = 0;
+    bool special = false;      // not a regular file
     std::uint64_t number = 0;  // its identity on the fake volume
   };
 
@@ -55,6 +56,10 @@ class FakeHost final : public host::Host {
   void add_unreadable_file(std::string path) { store(std::move(path)).unreadable = true; }
   // A name that exists as a directory: it does not open.
   void add_directory(std::string path) { directories_.insert(std::move(path)); }
+  // A name that is there but is no regular file (a FIFO, a device): it
+  // opens through open_dos_path as an empty file, and not as a
+  // configuration file.
+  void add_special_file(std::string path) { store(std::move(path)).special = true; }
   // A file that exists but does not open, with the host's error number.
   void add_unopenable_file(std::string path, int error) { store(std::move(path)).open_error = error; }
   // Writes to the file fail; so does its close, with the error given.
@@ -80,6 +85,7 @@ class FakeHost final : public host::Host {
   int open_file(std::unique_ptr<host::File>& handle, std::string_view path, host::Creation creation,
                 host::Access access) override;
   host::DosPathOpen open_dos_path(std::string_view dos_path) override;
+  host::DosPathOpen open_configuration_file(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }
   MemoryFile& standard_output_file() { return standard_output_; }
   std::unique_ptr<host::File> open_standard_input() override { return std::make_unique<MemoryFile>(standard_input_); }

@@ -18,6 +18,7 @@ struct ProcessRequest {
   std::filesystem::path directory;             // working directory; empty for the current one
   bool close_standard_output = false;          // start the child with standard output closed
   std::filesystem::path standard_output_file;  // when set, standard output goes to this file
+  bool standard_output_appends = false;        // that file is appended to (>>), not truncated (>)
   // When set, standard input is a pipe fed with these bytes while the
   // child's output is read; a child may end without reading them all.
   std::optional<std::string> standard_input;
@@ -32,5 +33,8 @@ struct ProcessResult {
 };
 
 ProcessResult run_process(const ProcessRequest& request);
+
+// The host's null device, as a path a child opens.
+extern const char* const NULL_DEVICE;
 
 }  // namespace testing_support

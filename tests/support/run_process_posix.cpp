@@ -35,7 +35,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   if (request.close_standard_output) {
     ::close(STDOUT_FILENO);
   } else if (!request.standard_output_file.empty()) {
-    const int file = ::open(request.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int mode = request.standard_output_appends ? O_APPEND : O_TRUNC;
+    const int file = ::open(request.standard_output_file.c_str(), O_WRONLY | O_CREAT | mode, 0666);
     if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(127);
   } else if (::dup2(out_pipe, STDOUT_FILENO) < 0) {
     ::_exit(127);
@@ -91,6 +92,8 @@ void exchange(int in_pipe, std::string_view input, int out_pipe, int err_pipe, P
 }
 
 }  // namespace
+
+const char* const NULL_DEVICE = "/dev/null";
 
 ProcessResult run_process(const ProcessRequest& request) {
   int in_pipe[2];

@@ -139,6 +139,8 @@ std::size_t peak_working_set(HANDLE process) {
 
 }  // namespace
 
+const char* const NULL_DEVICE = "NUL";
+
 ProcessResult run_process(const ProcessRequest& request) {
   Handle out_read, out_write, err_read, err_write;
   make_pipe(out_read, out_write);
@@ -148,8 +150,11 @@ ProcessResult run_process(const ProcessRequest& request) {
   Handle input(request.standard_input ? input_pipe(input_feed)
                                       : open_inheritable(input_path, GENERIC_READ, OPEN_EXISTING));
   const bool to_file = !request.close_standard_output && !request.standard_output_file.empty();
-  // Truncated when it exists, as a shell's redirection does.
-  Handle output_file(to_file ? open_inheritable(request.standard_output_file, GENERIC_WRITE, CREATE_ALWAYS) : nullptr);
+  // Truncated when it exists, as a shell's redirection does, or appended to.
+  const DWORD output_access = request.standard_output_appends ? FILE_APPEND_DATA : GENERIC_WRITE;
+  const DWORD output_disposition = request.standard_output_appends ? OPEN_ALWAYS : CREATE_ALWAYS;
+  Handle output_file(to_file ? open_inheritable(request.standard_output_file, output_access, output_disposition)
+                             : nullptr);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);

@@ -5,6 +5,7 @@
 
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
+#include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/threaded_pass.h"
 #include "tool/pass/trace_rewriter.h"
@@ -26,8 +27,7 @@ constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
 constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 
-constexpr int STATUS_NO_TRACE_FILE = 4;
-constexpr int STATUS_FAILED = 8;
+constexpr std::string_view TRY_HELP = "Try 'tracesym --help' for more information.";
 
 RunOutcome failure(std::string_view message, std::vector<std::string> explanation) {
   return {STATUS_FAILED, std::string(message), false, std::move(explanation)};
@@ -36,11 +36,22 @@ RunOutcome failure_on_standard_error(std::string_view message, std::string expla
   return {STATUS_FAILED, std::string(message), true, {std::move(explanation)}};
 }
 
+// What the option that took the last argument made of it.
+std::string taken_as(const CommandLine& command) {
+  const std::string_view option = command.took_trace;
+  const char letter = option.size() >= 2 ? option[1] : '\0';
+  if (option == "--map" || letter == 'm' || letter == 'M') return quoted(command.map_paths.back()) + ", as a map";
+  if (option == "--output-dir" || letter == 'd' || letter == 'D') {
+    return quoted(*command.output_dir) + ", as the output directory";
+  }
+  return quoted(command.output_path) + ", as the output file";
+}
+
 RunOutcome no_trace_file(const CommandLine& command) {
   RunOutcome outcome{STATUS_NO_TRACE_FILE, std::string(NO_TRACE_FILE), false, {}};
   if (command.output_took_trace) {
-    outcome.explanation.push_back(diagnostic("-o took the last argument, " + quoted(command.output_path) +
-                                             ", as the output file; name the trace file after it"));
+    outcome.explanation.push_back(diagnostic(command.took_trace + " took the last argument, " + taken_as(command) +
+                                             "; name the trace file after it"));
   } else {
     outcome.explanation.push_back(diagnostic("the last argument, the trace file's name, is empty"));
   }
@@ -60,8 +71,8 @@ class Run {
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
     const MapSearch map = load_map(table, host_, MAP_NAME);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(host_, map));
-    if (command_.verbose) notes_.report(describe_found_map(host_, map, table));
+    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
+    if (command_.verbose) notes_.report(describe_found_map(map, table));
     return finish(rewrite(table));
   }
 
@@ -93,39 +104,49 @@ class Run {
     }
     const int error = host_.open_file(trace_, command_.trace_path, host::Creation::MUST_EXIST, host::Access::READ_ONLY);
     if (error == 0) return std::nullopt;
-    if (command_.request == Request::HELP) return RunOutcome{0, std::string(help_text()), false, {}};
-    if (command_.request == Request::VERSION) return RunOutcome{0, version_text(), false, {}};
+    if (command_.request == LoneRequest::HELP) return RunOutcome{0, std::string(help_text()), false, {}};
+    if (command_.request == LoneRequest::VERSION) return RunOutcome{0, version_text(), false, {}};
     return failure(CANNOT_OPEN_TRACE, {cannot("open", trace_name(), error)});
   }
 
-  // Standard input that is a terminal or a pipe is not a file the run could
-  // destroy, and a terminal is both standard input and standard output.
+  // Only regular files hold data that the run could destroy: a terminal is
+  // both standard input and standard output, and the null device may be
+  // both too. When the output that is the trace is standard output itself,
+  // the fixed message goes to standard error, so that nothing is written
+  // into the trace.
   std::optional<RunOutcome> refuse_same_file() {
-    if (trace_is_standard_input() && !trace_->is_regular_file()) return std::nullopt;
+    if (!trace_->is_regular_file() || !output().is_regular_file()) return std::nullopt;
     const std::optional<host::FileIdentity> identity = trace_->identity();
     if (!identity || identity != output().identity()) return std::nullopt;
     const std::string trace = trace_is_standard_input() ? "the trace file itself (standard input)"
                                                         : "the trace file " + quoted(command_.trace_path) + " itself";
-    return failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    RunOutcome refused =
+        failure(CANNOT_OPEN_OUTPUT, {diagnostic(output_name() + " is " + trace + "; nothing was written")});
+    refused.to_standard_error = !output_is_named();
+    return refused;
   }
 
   // The pass, from the truncation of the output file to its flush.
   RunOutcome rewrite(const SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, command_.verbose);
+    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
     PassOptions options;
     // Standard input is read on one thread, whatever it is.
     options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
+    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
     report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();
     if (outcome.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
     }
+    // --strict: the output stands, but a script learns that its names are
+    // in doubt.
+    if (command_.strict && report.names_doubtful()) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 
@@ -149,11 +170,31 @@ class Run {
   std::unique_ptr<host::File> trace_;
 };
 
+RunOutcome usage_error(std::string_view reason) {
+  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
+}
+
+// What the scan passed over is told, so that a user who meant it to count
+// learns that it did not.
+void tell_ignored(const CommandLine& command, Diagnostics& notes) {
+  if (!command.ignored_words.empty()) {
+    std::string words;
+    for (const std::string& word : command.ignored_words) words += (words.empty() ? "" : ", ") + quoted(word);
+    notes.report(
+        diagnostic("ignored " + words + ": only the last argument is the trace file (-d DIR rewrites several)"));
+  }
+  for (const std::string& option : command.ignored_options) {
+    notes.report(diagnostic("ignored option " + quoted(option) + " (see tracesym --help)"));
+  }
+}
+
 }  // namespace
 
 RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host& host, Diagnostics& notes) {
   const CommandLine command = scan_command_line(arguments);
-  if (command.show_usage) return {0, std::string(USAGE), false, {}};
+  if (command.show_usage) return {STATUS_SUCCESS, std::string(USAGE), false, {}};
+  if (command.usage_error) return usage_error(*command.usage_error);
+  tell_ignored(command, notes);
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and
   // the map are ready, so that a failed run loses nothing.

@@ -198,4 +198,15 @@ ByteClasses classify_bytes(const char* at) {
 #endif
 }
 
+std::size_t CaselessSearch::find(std::string_view text) const {
+  const std::size_t length = pattern_.size();
+  if (length == 0) return 0;
+  for (std::size_t at = 0; at + length <= text.size(); at += skips_[folded(text[at + length - 1])]) {
+    std::size_t i = length;
+    while (i > 0 && folded(text[at + i - 1]) == folded(pattern_[i - 1])) --i;
+    if (i == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace tool

@@ -16,6 +16,31 @@ namespace tool {
 // The first place where `pattern` occurs in `text`, or npos.
 std::size_t find_text(std::string_view text, std::string_view pattern);
 
+// Finds a pattern without regard to the case of the letters A-Z, skipping
+// ahead by the last byte of each place tried (Horspool's rule), so that a
+// search over a whole trace reads only a part of its bytes.
+class CaselessSearch {
+ public:
+  constexpr explicit CaselessSearch(std::string_view pattern) : pattern_(pattern) {
+    skips_.fill(static_cast<std::uint8_t>(pattern.size()));
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+      skips_[folded(pattern[i])] = static_cast<std::uint8_t>(pattern.size() - 1 - i);
+    }
+  }
+  // The first place where the pattern occurs in `text` in any case, or npos.
+  std::size_t find(std::string_view text) const;
+  std::size_t size() const { return pattern_.size(); }
+
+ private:
+  static constexpr unsigned char folded(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+  }
+
+  std::string_view pattern_;  // of at most 255 bytes
+  std::array<std::uint8_t, 256> skips_{};
+};
+
 // The first LF in `text` that does not end a CR LF pair (npos when there is
 // none; an LF at the very start counts as one), and how many LFs come before
 // it, so that a pass that copies free text counts its lines on the way.

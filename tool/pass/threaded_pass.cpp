@@ -82,6 +82,7 @@ struct Chunk {
   PassState end_state;
   std::uint64_t line_feeds = 0;
   std::uint64_t calibrations = 0;
+  SectionFindings findings;
   // The sections the worker calibrated, their frames in `text`.
   std::vector<std::pair<SectionCalibration, ResolvedText>> records;
 
@@ -171,6 +172,7 @@ class ThreadedPass {
     outcome.write_failed = output_.failed();
     outcome.read_failed = reader_.failed();
     outcome.read_error = reader_.error();
+    outcome.sections = findings_;
     return outcome;
   }
 
@@ -257,6 +259,7 @@ class ThreadedPass {
     chunk.end_state = rewriter.state();
     chunk.line_feeds = rewriter.line_feeds();
     chunk.calibrations = rewriter.calibrations();
+    chunk.findings = rewriter.findings();
   }
 
   void write_chunks() {
@@ -302,6 +305,7 @@ class ThreadedPass {
     // before it, which its worker could not know.
     if (chunk.calibrations == 0) state_.calibration = known;
     state_.base_known = true;
+    findings_.add(chunk.findings, first_line_feeds);
     line_feeds_ = first_line_feeds + chunk.line_feeds;
   }
 
@@ -311,6 +315,7 @@ class ThreadedPass {
     rewriter.rewrite_block(text, at_line_start);
     state_ = rewriter.state();
     line_feeds_ = rewriter.line_feeds();
+    findings_.add(rewriter.findings(), 0);
   }
 
   OutputStream& output_;
@@ -333,6 +338,7 @@ class ThreadedPass {
   // The writer's: the state in which the next chunk begins.
   PassState state_;
   std::uint64_t line_feeds_ = 0;
+  SectionFindings findings_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace tool {
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
+constexpr CaselessSearch HEADER_IN_ANY_CASE(SECTION_HEADER);
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
 
@@ -74,7 +75,13 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   switch (state_.stage) {
     case Stage::COPYING:
       write_text(output_, text, line_end);
-      if (find_text(text, SECTION_HEADER) != std::string_view::npos) state_.stage = Stage::AFTER_HEADER;
+      if (find_text(text, SECTION_HEADER) != std::string_view::npos) {
+        state_.stage = Stage::AFTER_HEADER;
+        ++findings_.headers;
+      } else if (findings_.looking_for_other_case()) {
+        const std::size_t at = HEADER_IN_ANY_CASE.find(text);
+        if (at != std::string_view::npos) note_other_case(line_feeds_, text.substr(at));
+      }
       break;
     case Stage::AFTER_HEADER:
       write_text(output_, text, line_end);
@@ -151,6 +158,7 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     const std::size_t line_feed = lines.rfind('\n', header);
     lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
   }
+  if (findings_.looking_for_other_case()) look_for_other_case(lines);
   for (std::string_view rest = lines; !rest.empty();) {
     const LineFeedScan scan = find_bare_line_feed(rest);
     line_feeds_ += scan.line_feeds;
@@ -164,6 +172,32 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
+}
+
+// Finds the header in another case in free lines from a line start, as the
+// pieces hold it: the pieces of a long line are cut every TRACE_PIECE
+// characters, and a header across a cut is in none of them.
+void TraceRewriter::look_for_other_case(std::string_view lines) {
+  for (std::size_t from = 0; from < lines.size();) {
+    const std::size_t found = HEADER_IN_ANY_CASE.find(lines.substr(from));
+    if (found == std::string_view::npos) return;
+    const std::size_t at = from + found;
+    const std::size_t line_feed = lines.rfind('\n', at);
+    const std::size_t line_start = line_feed == std::string_view::npos ? 0 : line_feed + 1;
+    if ((at - line_start) % TRACE_PIECE + HEADER_IN_ANY_CASE.size() <= TRACE_PIECE) {
+      const auto lines_before =
+          std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(line_start), '\n');
+      note_other_case(line_feeds_ + static_cast<std::uint64_t>(lines_before), lines.substr(at));
+      return;
+    }
+    from = at + 1;
+  }
+}
+
+// Keeps the header in another case that `text` begins with, on the line
+// after `line_feeds` lines.
+void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view text) {
+  findings_.other_case = HeaderInAnotherCase{line_feeds + 1, std::string(text.substr(0, SECTION_HEADER.size()))};
 }
 
 // Frame lines of the common shape in a section, each found, read and formed
@@ -253,6 +287,7 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
     at_line_start = ends_with_line_feed(*piece);
   }
   RewriteOutcome outcome;
+  outcome.sections = rewriter.findings();
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();
   outcome.read_error = reader.error();

@@ -61,6 +61,8 @@ class TraceRewriter {
   std::uint64_t line_feeds() const { return line_feeds_; }
   // The sections calibrated so far.
   std::uint64_t calibrations() const { return calibrations_; }
+  // What the pass found of the sections so far.
+  const SectionFindings& findings() const { return findings_; }
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
 
  private:
@@ -69,6 +71,8 @@ class TraceRewriter {
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  void look_for_other_case(std::string_view lines);
+  void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
 
   const SymbolTable& table_;
@@ -77,6 +81,7 @@ class TraceRewriter {
   CalibrationAnchor anchor_;
   std::uint64_t line_feeds_ = 0;
   std::uint64_t calibrations_ = 0;
+  SectionFindings findings_;
   CalibrationObserver observer_;
 };
 
@@ -100,6 +105,7 @@ struct RewriteOutcome {
   // The calibration of the last section calibrated (none calibrated: the
   // calibration before the first).
   Calibration calibration;
+  SectionFindings sections;
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the

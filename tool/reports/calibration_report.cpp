@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdio>
-#include <string>
+
+#include "host/printable.h"
 
 namespace tool {
 
 namespace {
+
+constexpr std::string_view STANDARD_INPUT_PATH = "-";
 
 std::string hex4(std::uint16_t value) {
   std::array<char, 8> text{};
@@ -14,47 +17,70 @@ std::string hex4(std::uint16_t value) {
   return text.data();
 }
 
-std::string at_line(std::uint64_t line_number) { return "line " + std::to_string(line_number) + ": "; }
-
-std::string calibration_line(const SectionCalibration& calibration) {
-  const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted_text(calibration.frame);
-  if (!calibration.base) return diagnostic(line + ": not calibrated, the map has no _sdtcs");
-  return diagnostic(line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
-                    quoted_text(calibration.resolved));
-}
-
 }  // namespace
 
+std::string trace_label(std::string_view trace_path) {
+  return trace_path == STANDARD_INPUT_PATH ? "standard input" : host::printable(trace_path);
+}
+
+// "tracesym: FILE:LINE: "
+std::string CalibrationReport::at_line(std::uint64_t line_number) const {
+  return diagnostic(trace_name_ + ":" + std::to_string(line_number) + ": ");
+}
+
+// "tracesym: FILE: "
+std::string CalibrationReport::in_trace() const { return diagnostic(trace_name_ + ": "); }
+
 void CalibrationReport::section(const SectionCalibration& calibration) {
-  if (verbose_) notes_.report(calibration_line(calibration));
+  if (verbose_) {
+    const std::string line = at_line(calibration.line_number) + "section's first frame " + quoted(calibration.frame);
+    notes_.report(calibration.base ? line + ": selector base " + hex4(*calibration.base) + ", resolves to " +
+                                         quoted(calibration.resolved)
+                                   : line + ": not calibrated, the map has no _sdtcs");
+  }
   if (!calibration.base) {
-    // Without the anchor no section can be calibrated: said once, not for
-    // every section.
+    // Without the anchor no section can be calibrated: said once, at the
+    // first section, not for every section.
     if (!anchor_missing_told_) {
-      notes_.report(
-          diagnostic("warning: the map has no symbol _sdtcs, so sections cannot be calibrated "
-                     "and the names written are likely wrong"));
+      notes_.report(at_line(calibration.line_number) +
+                    "warning: the map has no symbol _sdtcs, so sections cannot be calibrated "
+                    "and the names written are likely wrong");
     }
     anchor_missing_told_ = true;
+    names_doubtful_ = true;
     return;
   }
   if (!calibration.in_anchor) warn_about(calibration);
 }
 
 void CalibrationReport::warn_about(const SectionCalibration& calibration) {
+  names_doubtful_ = true;
   ++doubtful_sections_;
   if (doubtful_sections_ > SECTION_WARNING_LIMIT) return;
-  notes_.report(diagnostic("warning: " + at_line(calibration.line_number) + "the first frame " +
-                           quoted_text(calibration.frame) + " resolves to " + quoted_text(calibration.resolved) +
-                           ", not into _sdtcs: the names of its section are likely wrong "
-                           "(is the map from another build of the server?)"));
+  notes_.report(at_line(calibration.line_number) + "warning: the first frame " + quoted(calibration.frame) +
+                " resolves to " + quoted(calibration.resolved) +
+                ", not into _sdtcs: the names of its section are likely wrong "
+                "(is the map from another build of the server?)");
 }
 
 void CalibrationReport::finish() {
   if (doubtful_sections_ <= SECTION_WARNING_LIMIT) return;
-  notes_.report(diagnostic("warning: " + std::to_string(doubtful_sections_) +
-                           " sections in all do not begin in _sdtcs; the first " +
-                           std::to_string(SECTION_WARNING_LIMIT) + " are shown above"));
+  notes_.report(in_trace() + "warning: " + std::to_string(doubtful_sections_) +
+                " sections in all do not begin in _sdtcs; the first " + std::to_string(SECTION_WARNING_LIMIT) +
+                " are shown above");
+}
+
+// A file without sections is copied as it is, which is right for a trace
+// without a call stack but also what happens to a file that is no trace.
+void CalibrationReport::trace_read(const SectionFindings& sections) {
+  if (sections.headers > 0) return;
+  names_doubtful_ = true;
+  std::string line = in_trace() + "warning: no 'Call Stack Trace' section: is this a trace file?";
+  if (sections.other_case) {
+    line += " (line " + std::to_string(sections.other_case->line_number) + " has " + quoted(sections.other_case->text) +
+            ", which differs in case)";
+  }
+  notes_.report(line);
 }
 
 }  // namespace tool

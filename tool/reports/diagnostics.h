@@ -19,13 +19,12 @@ class Diagnostics {
 // "tracesym: " and the text.
 std::string diagnostic(std::string_view text);
 
-// A path as the lines show it: 'path'.
-std::string quoted(std::string_view path);
-
-// Text read from a file (a frame line, a symbol name) as the lines show it:
-// quoted, with every byte outside printable ASCII written as \xHH, so that
-// what reaches a terminal is never a control sequence.
-std::string quoted_text(std::string_view text);
+// A text from outside (an argument, a path, a configuration value, a line
+// of a trace or a map) as the lines show it: in single quotes, with every
+// byte that is not text written as \xhh (host::printable), so that what
+// reaches a terminal is never a control sequence. A backslash stays as it
+// is, so that an MS-DOS path reads as written.
+std::string quoted(std::string_view text);
 
 // "tracesym: cannot <action> <name>: <the host's reason>", the name being a
 // quoted path or "standard output"; without the reason when the error number

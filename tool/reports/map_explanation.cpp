@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "config/config_error_text.h"
-#include "config/config_lookup.h"
 #include "config/config_origin.h"
+#include "host/printable.h"
 #include "tool/reports/diagnostics.h"
 
 namespace tool {
@@ -26,7 +26,7 @@ std::string origin_text(const config::LineOrigin& origin) {
     case config::SourceKind::ENVIRONMENT:
       return "from the environment";
     case config::SourceKind::CONFIG_FILE:
-      return "from " + origin.host_path + ":" + std::to_string(origin.number);
+      return "from " + host::printable(origin.host_path) + ":" + std::to_string(origin.number);
     case config::SourceKind::DEFAULTS:
       return "the built-in default";
     case config::SourceKind::OTHER:
@@ -35,52 +35,49 @@ std::string origin_text(const config::LineOrigin& origin) {
   return "of unknown origin";
 }
 
-// KORVEL_HOME looked up again, as the expansion looked it up, with where its
-// line came from.
-config::LineOrigin home_line_origin(host::Host& host) {
-  config::ConfigStatus status{};
-  config::ConfigEntry entry{};
-  config::LineOrigin origin;
-  config::config_lookup_first(host, status, "", "", HOME_VARIABLE, entry, origin);
-  return origin;
+// Where the line that gave KORVEL_HOME its value came from, as the
+// expansion found it.
+config::LineOrigin home_line_origin(const HomeMapSearch& search) {
+  for (const config::ExpandedReference& reference : search.expansion.references()) {
+    if (reference.found && reference.name == HOME_VARIABLE) return reference.origin;
+  }
+  return {};
 }
 
 // What the failed expansion was about: the configuration file that stopped
 // the lookup of KORVEL_HOME, when one did, else the text expanded.
-std::string failure_subject(host::Host& host) {
-  config::SearchRecorder recorder;
-  config::ConfigStatus status{};
-  config::ConfigEntry entry{};
-  config::config_lookup_observed(host, status, "", "", HOME_VARIABLE, entry, {}, {}, config::LOOKUP_FIRST, recorder);
-  for (const config::FileAttempt& attempt : recorder.trail()) {
-    if (attempt.stops_lookup) return quoted(attempt.item) + ", listed in CONFIG_FILES,";
+std::string failure_subject(const HomeMapSearch& search) {
+  if (search.expansion.failure() == config::ExpansionFailure::REFERENCE) {
+    for (const config::FileAttempt& attempt : search.expansion.last_search().trail()) {
+      if (attempt.stops_lookup) return quoted(attempt.item) + ", listed in CONFIG_FILES,";
+    }
   }
   return quoted("%KORVEL_HOME%\\BIN\\");
 }
 
-std::string home_origin(host::Host& host, const HomeMapSearch& search) {
-  return "KORVEL_HOME is " + quoted(expanded_home(search)) + ", " + origin_text(home_line_origin(host));
+std::string home_origin(const HomeMapSearch& search) {
+  return "KORVEL_HOME is " + quoted(expanded_home(search)) + ", " + origin_text(home_line_origin(search));
 }
 
 // The line that tells why the search in the home directory found no map.
-std::string explain_home_failure(host::Host& host, const HomeMapSearch& search) {
+std::string explain_home_failure(const HomeMapSearch& search) {
   const std::string not_looked = "no map looked for in the home directory: ";
   if (search.status.code != 0) {
     return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ does not expand: " +
-                      config::describe_config_error(search.status, failure_subject(host)));
+                      config::describe_config_error(search.status, failure_subject(search)));
   }
   if (search.dos_path.empty()) {
     return diagnostic(not_looked + "%KORVEL_HOME%\\BIN\\ expands to " + quoted(search.home_bin) + ", " +
                       std::to_string(search.home_bin.size()) + " characters, over the limit of " +
-                      std::to_string(HOME_BIN_LIMIT) + " (" + home_origin(host, search) + ")");
+                      std::to_string(HOME_BIN_LIMIT) + " (" + home_origin(search) + ")");
   }
-  return cannot("open map file",
-                quoted(search.host_path) + " in the home directory (" + home_origin(host, search) + ")", search.error);
+  return cannot("open map file", quoted(search.host_path) + " in the home directory (" + home_origin(search) + ")",
+                search.error);
 }
 
-std::string place_of(host::Host& host, const MapSearch& search) {
+std::string place_of(const MapSearch& search) {
   if (search.place == MapPlace::CURRENT_DIRECTORY) return "(in the current directory)";
-  return "(in the home directory; " + home_origin(host, *search.home) + ")";
+  return "(in the home directory; " + home_origin(*search.home) + ")";
 }
 
 std::string publics_held(const SymbolTable& table) {
@@ -89,8 +86,8 @@ std::string publics_held(const SymbolTable& table) {
 }
 
 // Why the map that was found did not load.
-std::string explain_load_failure(host::Host& host, const MapSearch& search) {
-  const std::string name = "map file " + quoted(search.host_path) + " " + place_of(host, search);
+std::string explain_load_failure(const MapSearch& search) {
+  const std::string name = "map file " + quoted(search.host_path) + " " + place_of(search);
   switch (search.load.status) {
     case MapLoadStatus::READ_FAILED:
       return cannot("read", name, search.load.error);
@@ -105,18 +102,18 @@ std::string explain_load_failure(host::Host& host, const MapSearch& search) {
 
 }  // namespace
 
-std::string describe_found_map(host::Host& host, const MapSearch& search, const SymbolTable& table) {
-  return diagnostic("map file " + quoted(search.host_path) + " " + place_of(host, search) + ": " + publics_held(table));
+std::string describe_found_map(const MapSearch& search, const SymbolTable& table) {
+  return diagnostic("map file " + quoted(search.host_path) + " " + place_of(search) + ": " + publics_held(table));
 }
 
-std::vector<std::string> explain_map_failure(host::Host& host, const MapSearch& search) {
+std::vector<std::string> explain_map_failure(const MapSearch& search) {
   std::vector<std::string> tried;
   if (search.place != MapPlace::CURRENT_DIRECTORY) {
     tried.push_back(
         cannot("open map file", quoted(search.current_host_path) + " in the current directory", search.current_error));
   }
-  if (search.home && !search.place) tried.push_back(explain_home_failure(host, *search.home));
-  if (search.place) tried.push_back(explain_load_failure(host, search));
+  if (search.home && !search.place) tried.push_back(explain_home_failure(*search.home));
+  if (search.place) tried.push_back(explain_load_failure(search));
   return tried;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "tool/symbols/map_search.h"
 #include "tool/symbols/symbol_table.h"
 
@@ -13,10 +12,10 @@ namespace tool {
 
 // "map file 'KORVEL.MAP' (in the current directory): 36 publics", for -v.
 // For a map in the home directory the words name where KORVEL_HOME came
-// from, which takes a lookup of its own.
-std::string describe_found_map(host::Host& host, const MapSearch& search, const SymbolTable& table);
+// from, as the search's expansion found it.
+std::string describe_found_map(const MapSearch& search, const SymbolTable& table);
 
 // Why no map loaded: one line for each place tried, in order.
-std::vector<std::string> explain_map_failure(host::Host& host, const MapSearch& search);
+std::vector<std::string> explain_map_failure(const MapSearch& search);
 
 }  // namespace tool

@@ -37,7 +37,7 @@ HomeMapSearch open_home_map(host::Host& host, std::string_view path) {
   std::array<char, EXPANDED_CAPACITY> expanded{};
   std::uint16_t length = 0;
   config::config_expand(host, search.status, HOME_BIN.data(), HOME_BIN_LENGTH, expanded.data(), EXPANDED_CAPACITY,
-                        length);
+                        length, search.expansion);
   if (search.status.code != 0) return search;
   search.home_bin.assign(expanded.data(), length);
   if (length > HOME_BIN_LIMIT) return search;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_origin.h"
 #include "config/config_status.h"
 #include "host/host.h"
 #include "tool/symbols/symbol_table.h"
@@ -22,12 +23,13 @@ inline constexpr std::size_t HOME_BIN_LIMIT = 113;
 
 // The search in the home directory.
 struct HomeMapSearch {
-  std::unique_ptr<host::File> file;  // null when the search failed (or the file was handed on)
-  config::ConfigStatus status{};     // of the expansion of %KORVEL_HOME%\BIN\; code 0 when it expanded
-  std::string home_bin;              // the expanded text, when it expanded
-  std::string dos_path;              // the map's MS-DOS path; empty when the home is not usable
-  std::string host_path;             // that path as the host tried it
-  int error = 0;                     // the host's error number when it did not open
+  std::unique_ptr<host::File> file;     // null when the search failed (or the file was handed on)
+  config::ConfigStatus status{};        // of the expansion of %KORVEL_HOME%\BIN\; code 0 when it expanded
+  config::ExpansionRecorder expansion;  // what that expansion looked up, found and failed on
+  std::string home_bin;                 // the expanded text, when it expanded
+  std::string dos_path;                 // the map's MS-DOS path; empty when the home is not usable
+  std::string host_path;                // that path as the host tried it
+  int error = 0;                        // the host's error number when it did not open
 };
 
 // Looks for the file named like `path` (its directory and drive play no

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "tests/support/collected_diagnostics.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/small_run.h"
-#include "tool/command/tracesym_run.h"
 
 namespace {
 
@@ -46,11 +45,13 @@ TEST_P(RunExplanation, SaysExactlyThis) {
   const ExplanationCase& c = GetParam();
   FakeHost host;
   c.scene(host);
-  testing_support::CollectedDiagnostics notes;
-  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host, notes);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.explanation, c.explanation);
-  EXPECT_EQ(notes.lines, c.notes);
+  const InProcessRun run = run_in_process(host, c.arguments);
+  EXPECT_EQ(run.outcome.status, c.status);
+  EXPECT_EQ(run.outcome.explanation, c.explanation);
+  EXPECT_EQ(run.notes, c.notes);
+  if (c.status == 2) {
+    EXPECT_EQ(host.opened_paths(), std::vector<std::string>{}) << "a usage error opens nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,8 +117,81 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {"tracesym: map file '/SRV/BIN/KORVEL.MAP' (in the home directory; KORVEL_HOME is 'C:\\SRV', "
                          "from the environment): 4 publics",
-                         "tracesym: line 4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
-                         "'_sdtcs+10'"}}),
+                         "tracesym: t.trc:4: section's first frame '#0 002F:0130 A': selector base 0007, resolves to "
+                         "'_sdtcs+10'"}},
+        ExplanationCase{"a_file_without_sections",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.add_file(TRACE, "just\ntext\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: t.trc: warning: no 'Call Stack Trace' section: is this a trace file?"}},
+        ExplanationCase{"a_header_in_another_case",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.add_file(TRACE, "dump\r\nCALL STACK TRACE\r\n#0 002F:0130 A\r\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: t.trc: warning: no 'Call Stack Trace' section: is this a trace file? (line 2 has "
+                         "'CALL STACK TRACE', which differs in case)"}},
+        ExplanationCase{"standard_input_by_name",
+                        {"-v", "-"},
+                        [](FakeHost& host) {
+                          host.add_file("KORVEL.MAP", SMALL_MAP);
+                          host.set_standard_input("Call Stack Trace\nFrame\n#0 000F:002A B\n");
+                        },
+                        0,
+                        {},
+                        {"tracesym: map file 'KORVEL.MAP' (in the current directory): 4 publics",
+                         "tracesym: standard input:3: section's first frame '#0 000F:002A B': selector base FFE7, "
+                         "resolves to 'NEXT+ffea'",
+                         "tracesym: standard input:3: warning: the first frame '#0 000F:002A B' resolves to "
+                         "'NEXT+ffea', not into _sdtcs: the names of its section are likely wrong (is the map from "
+                         "another build of the server?)"}},
+        ExplanationCase{"ignored_words_and_options_are_told",
+                        {"a.trc", "--output=res.txt", "b.trc", "-x", TRACE},
+                        map_and_trace,
+                        0,
+                        {},
+                        {"tracesym: ignored 'a.trc', 'b.trc': only the last argument is the trace file "
+                         "(-d DIR rewrites several)",
+                         "tracesym: ignored option '--output=res.txt' (see tracesym --help)",
+                         "tracesym: ignored option '-x' (see tracesym --help)"}},
+        ExplanationCase{"a_map_option_takes_the_last_argument",
+                        {"-m", TRACE},
+                        map_and_trace,
+                        4,
+                        {"tracesym: -m took the last argument, 't.trc', as a map; name the trace file after it"},
+                        {}},
+        ExplanationCase{"a_usage_error_opens_nothing",
+                        {"-o", "out", "-d", "dir", TRACE},
+                        map_and_trace,
+                        2,
+                        {"tracesym: -o cannot be used with -d: each trace is written to DIR under its name",
+                         "Try 'tracesym --help' for more information."},
+                        {}},
+        ExplanationCase{"control_bytes_of_paths_and_configuration_texts_are_escaped",
+                        {"-o", "o\x1b[2J", "t\x1b.trc"},
+                        [](FakeHost& host) { host.set_environment({"KORVEL_HOME=C:\\S\x1bRV"}); },
+                        8,
+                        {"tracesym: cannot open trace file 't\\x1b.trc'" + because(ENOENT)},
+                        {}},
+        ExplanationCase{"an_escape_in_the_home_and_a_backslash_path_as_written",
+                        {TRACE},
+                        [](FakeHost& host) {
+                          host.add_file(TRACE, SMALL_TRACE);
+                          host.set_environment({"KORVEL_HOME=C:\\S\x1bRV"});
+                        },
+                        8,
+                        {"tracesym: cannot open map file 'KORVEL.MAP' in the current directory" + because(ENOENT),
+                         "tracesym: cannot open map file '/S\\x1bRV/BIN/KORVEL.MAP' in the home directory "
+                         "(KORVEL_HOME is 'C:\\S\\x1bRV', from the environment)" +
+                             because(ENOENT)},
+                        {}}),
     [](const ::testing::TestParamInfo<ExplanationCase>& run) { return std::string(run.param.label); });
 
 }  // namespace

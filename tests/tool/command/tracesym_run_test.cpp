@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/collected_diagnostics.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/in_process_run.h"
 #include "tests/support/small_run.h"
 
 namespace {
@@ -50,8 +50,7 @@ TEST_P(RunTracesym, ReportsTheOutcomeAndLeavesTheOutput) {
   const RunCase& c = GetParam();
   FakeHost host;
   c.scene(host);
-  testing_support::CollectedDiagnostics notes;
-  const tool::RunOutcome outcome = tool::run_tracesym(c.arguments, host, notes);
+  const tool::RunOutcome outcome = run_in_process(host, c.arguments).outcome;
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.message, c.message);
   EXPECT_EQ(outcome.to_standard_error, c.to_standard_error);

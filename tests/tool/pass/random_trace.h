@@ -31,6 +31,8 @@ inline std::string random_trace(std::mt19937& random, std::size_t lines, bool fr
                                           std::string(110, '.') + "Call Stack Trace",
                                           "#3 000F:0040 " + std::string(120, 'z'),
                                           "Call Stack Trac",
+                                          "CALL STACK TRACE",
+                                          std::string(120, 'q') + "call stack trace",
                                           "a\rb",
                                           std::string("n\0l", 3)};
   constexpr std::size_t COMMON_FRAMES = 3;  // the first kinds

@@ -29,6 +29,38 @@ TEST(TextScan, FindTextFindsTheFirstPlaceAsASearchDoes) {
   }
 }
 
+TEST(TextScan, CaselessSearchFindsTheFirstPlaceInAnyCase) {
+  const std::string_view pattern = "Call Stack Trace";
+  const tool::CaselessSearch search(pattern);
+  const auto by_loop = [&](std::string_view text) {
+    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+      std::size_t i = 0;
+      while (i < pattern.size() && folded(text[at + i]) == folded(pattern[i])) ++i;
+      if (i == pattern.size()) return at;
+    }
+    return std::string_view::npos;
+  };
+  std::mt19937 random(10);
+  // Bytes that differ from the pattern's only in bit 5 ('@' and '`', '\0' and
+  // ' ') must not match: only the letters have a case.
+  const std::string_view alphabet("cAlLsTkRe \0@`.CaLlStKrE", 24);
+  for (std::size_t length = 0; length < 120; ++length) {
+    for (int round = 0; round < 30; ++round) {
+      std::string text(length, '.');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      if (round % 3 == 1 && length >= pattern.size()) {
+        std::string variant(pattern);
+        for (char& c : variant) c = random() % 2 == 0 && c != ' ' ? static_cast<char>(c ^ 0x20) : c;
+        text.replace(random() % (length - pattern.size() + 1), pattern.size(), variant);
+      }
+      ASSERT_EQ(search.find(text), by_loop(text)) << "length " << length << " round " << round;
+    }
+  }
+  EXPECT_EQ(search.find(std::string_view("Call Stack\0Trace CALL STACK TRACE", 33)), 17u);
+  EXPECT_EQ(search.find("Call`Stack Trace"), std::string_view::npos);
+}
+
 TEST(TextScan, FindBareLineFeedSkipsCrLfPairsAndCountsThem) {
   const auto bare_by_loop = [](std::string_view text) {
     tool::LineFeedScan scan;

@@ -79,6 +79,14 @@ void expect_same_pass(const Pass& threaded, const Pass& single, const std::strin
     EXPECT_EQ(threaded.records[i].base, single.records[i].base) << what << " record " << i;
   }
   EXPECT_EQ(threaded.final_calibration, single.final_calibration) << what;
+  const tool::SectionFindings& found = threaded.outcome.sections;
+  const tool::SectionFindings& expected = single.outcome.sections;
+  EXPECT_EQ(found.headers, expected.headers) << what;
+  ASSERT_EQ(found.other_case.has_value(), expected.other_case.has_value()) << what;
+  if (expected.other_case) {
+    EXPECT_EQ(found.other_case->line_number, expected.other_case->line_number) << what;
+    EXPECT_EQ(found.other_case->text, expected.other_case->text) << what;
+  }
 }
 
 TEST(ThreadedPass, WritesWhatOneThreadWrites) {
@@ -92,6 +100,22 @@ TEST(ThreadedPass, WritesWhatOneThreadWrites) {
                              " threads, chunks of " + std::to_string(options.chunk_size) + ", look-ahead " +
                              std::to_string(options.look_ahead);
     expect_same_pass(run_pass(map, trace, options), run_pass(map, trace, tool::PassOptions{}), what);
+  }
+}
+
+// Without a section, the first header in another case may lie in any chunk.
+TEST(ThreadedPass, FindsTheFirstHeaderInAnotherCaseWhereOneThreadFindsIt) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 60; ++round) {
+    std::string trace;
+    for (std::size_t line = 0; line < 3000; ++line) {
+      trace += random() % 400 == 0
+                   ? (random() % 2 == 0 ? "x CALL stack trace\n" : std::string(120, 'o') + "CALL STACK TRACE\n")
+                   : "free text of a file that is not a trace\r\n";
+    }
+    const tool::PassOptions options = threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000);
+    expect_same_pass(run_pass(MAP_WITH_ANCHOR, trace, options), run_pass(MAP_WITH_ANCHOR, trace, {}),
+                     "round " + std::to_string(round));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/text_reader.h"
 #include "tests/support/memory_file.h"
@@ -165,6 +166,38 @@ TEST(SectionCalibrations, ThePassHandsBackTheLastCalibrationAndLeavesTheTableAsI
   EXPECT_EQ(last_calibration(SECTION + FIRST + "\n" + SECTION + "#0 000F:0010 B\n"), (tool::Calibration{5, 0xFFE7, 3}));
   EXPECT_EQ(last_calibration(SECTION + FIRST + "\nfree text\n"), first) << "kept after the section";
   EXPECT_EQ(last_calibration(SECTION + FIRST), first) << "every pass begins uncalibrated";
+}
+
+// Whatever the sizes of the reads: the headers, and while there is none, the
+// first line that holds the header in another case within one piece.
+TEST(SectionFindings, TheHeadersAndTheFirstHeaderInAnotherCase) {
+  struct Case {
+    const char* label;
+    std::string trace;
+    std::uint64_t headers;
+    std::uint64_t other_case_line;  // 0: none
+    std::string other_case_text;
+  };
+  const std::string LONG(127, '.');
+  const std::vector<Case> cases = {
+      {"nothing", "", 0, 0, ""},
+      {"two sections", SECTION + FIRST + "\n" + SECTION + FIRST, 2, 0, ""},
+      {"another case", "dump\r\nx CALL STACK TRACE y\r\n", 0, 2, "CALL STACK TRACE"},
+      {"the first of two", "a\ncall stack trace\nCall STACK Trace\n", 0, 2, "call stack trace"},
+      {"across the cut of a long line", std::string(120, '.') + "call stack trace\n", 0, 0, ""},
+      {"in a later piece of a long line", "a\n" + LONG + "cALL sTACK tRACE\n", 0, 2, "cALL sTACK tRACE"},
+      {"a last line without its break", "a\nb\nCALL STACK TRACE", 0, 3, "CALL STACK TRACE"},
+      {"after a section it is not looked for", SECTION + "\nCALL STACK TRACE\n", 1, 0, ""},
+      {"before a section", "CALL STACK TRACE\n" + SECTION, 1, 1, "CALL STACK TRACE"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      const tool::SectionFindings found = rewrite(c.trace, chunk).outcome.sections;
+      EXPECT_EQ(found.headers, c.headers) << c.label << ", chunk " << chunk;
+      EXPECT_EQ(found.other_case ? found.other_case->line_number : 0, c.other_case_line) << c.label;
+      EXPECT_EQ(found.other_case ? found.other_case->text : "", c.other_case_text) << c.label;
+    }
+  }
 }
 
 TEST(WriteText, TurnsEveryLineFeedIntoCrLf) {

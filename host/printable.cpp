@@ -1,9 +1,9 @@
-#include "korvel_config/printable.h"
+#include "host/printable.h"
 
 #include <array>
 #include <cstddef>
 
-namespace korvel_config {
+namespace host {
 
 namespace {
 
@@ -63,10 +63,4 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string quoted(std::string_view argument) {
-  constexpr std::size_t SHOWN = 40;
-  if (argument.size() <= SHOWN) return "'" + std::string(argument) + "'";
-  return "'" + std::string(argument.substr(0, SHOWN)) + "...' (" + std::to_string(argument.size()) + " characters)";
-}
-
-}  // namespace korvel_config
+}  // namespace host

@@ -1,10 +1,10 @@
-#include "korvel_config/printable.h"
+#include "host/printable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using korvel_config::printable;
+using host::printable;
 
 TEST(Printable, KeepsTextAndEscapesEveryOtherByte) {
   const std::vector<std::pair<std::string, std::string>> cases{
