@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
 #include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
+#include "tool/pass/thread_budget.h"
 #include "tool/pass/threaded_pass.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/reports/calibration_report.h"
@@ -134,13 +136,20 @@ class Run {
     PassOptions options;
     // Standard input is read on one thread, whatever it is.
     options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
+    // The threads the pass may start beside the run's own: its workers and
+    // its reader.
+    ThreadBudget budget(options.threads + 1);
+    options.budget = &budget;
     const RewriteOutcome outcome = rewrite_trace(
         std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
         options);
-    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
+    if (!outcome.read_failed && !outcome.write_failed && outcome.stopped == PassStop::NONE) {
+      report.trace_read(outcome.sections);
+    }
     report.finish();
     const bool flushed = stream.flush();
     if (outcome.write_failed || !flushed) return cannot_write();
+    if (outcome.stopped != PassStop::NONE) return stopped_short(outcome);
     if (outcome.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
     }
@@ -157,6 +166,17 @@ class Run {
       return failure_on_standard_error(CANNOT_WRITE_OUTPUT, cannot("write", output_name(), error));
     }
     return outcome;
+  }
+
+  // The output is not what it should be, though every write went through:
+  // the fixed message of a failed write, and why on standard error.
+  RunOutcome stopped_short(const RewriteOutcome& outcome) const {
+    const std::string why =
+        outcome.stopped == PassStop::OUT_OF_MEMORY ? "memory ran out" : "a thread of the pass failed";
+    return failure_on_standard_error(
+        CANNOT_WRITE_OUTPUT,
+        diagnostic("cannot write " + output_name() + " in full: " + why + " after line " +
+                   std::to_string(outcome.lines_written) + " of the trace, and the output ends there"));
   }
 
   RunOutcome cannot_write() {

@@ -30,13 +30,34 @@ struct PassState {
   // knowing it has base_known false until it calibrates with the anchor.
   Calibration calibration;
   bool base_known = true;
+  friend bool operator==(const PassState&, const PassState&) = default;
 };
+
+// What a piece is to the pass: text copied as it is, a frame line, or the
+// end line that closes a section.
+enum class PieceRole { TEXT, FRAME, END_LINE };
+
+// Moves the state over one piece (its text without the line end, and
+// whether a line end ended it) and says what the piece is. A frame line's
+// calibration is the caller's, since it needs the table.
+PieceRole step(PassState& state, std::string_view text, bool line_end);
 
 // An end line closes a section: it is empty (only its LF) or begins with a
 // space. `text` is a piece without its line end.
 inline bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
 
+// Calibrates the current section on its first readable frame line, whose
+// address is given; `anchor` is CALIBRATION_ANCHOR in the table.
+void calibrate_section(PassState& state, const SymbolTable& table, const CalibrationAnchor& anchor,
+                       TraceAddress address);
+
 // Whether two states give the same output from here on, whatever follows.
 bool same_course(const PassState& a, const PassState& b);
+
+// Of whole lines in free text (the last one may lack its line end), the
+// bytes before the first line that may hold the section header, which
+// therefore change nothing. Because the header holds neither CR nor LF, a
+// piece can hold it only where the line holds it.
+std::size_t free_lines_before_header(std::string_view lines);
 
 }  // namespace tool
