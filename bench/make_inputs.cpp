@@ -1,9 +1,10 @@
 // Writes the synthetic benchmark inputs to files:
-//   tracesym_make_inputs map PUBLICS FILE
+//   tracesym_make_inputs map PUBLICS FILE [--seed N]
 //   tracesym_make_inputs plain|frames SIZE FILE [--lf] [--publics N] [--seed N]
 // SIZE is a byte count, or a number followed by K or M (1024 or 1024*1024).
 // A frame-heavy trace refers to the map of the same number of publics
-// (6000 unless --publics says otherwise).
+// (6000 unless --publics says otherwise) made with the default seed; a map
+// made with another seed stands for another build of the server.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: tracesym_make_inputs map PUBLICS FILE\n"
+    "usage: tracesym_make_inputs map PUBLICS FILE [--seed N]\n"
     "       tracesym_make_inputs plain|frames SIZE FILE [--lf] [--publics N] [--seed N]\n";
 constexpr std::size_t DEFAULT_PUBLICS = 6000;
 
@@ -28,7 +29,7 @@ struct Request {
   std::string path;
   bool lf = false;
   std::size_t publics = DEFAULT_PUBLICS;
-  std::uint32_t seed = bench::DEFAULT_TRACE_SEED;
+  std::optional<std::uint32_t> seed;
 };
 
 std::optional<std::size_t> parse_size(std::string_view text) {
@@ -88,13 +89,13 @@ bool write_request(const Request& request, std::FILE* file) {
     written = written && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
   };
   if (request.kind == "map") {
-    sink(bench::map_text(bench::make_map(request.amount)));
+    sink(bench::map_text(bench::make_map(request.amount, request.seed.value_or(bench::DEFAULT_MAP_SEED))));
     return written;
   }
   const bench::SyntheticMap map = bench::make_map(request.publics);
   const bench::TraceKind kind = request.kind == "plain" ? bench::TraceKind::PLAIN : bench::TraceKind::FRAME_HEAVY;
   bench::write_trace(map, kind, request.amount, request.lf ? bench::LineEnd::LF : bench::LineEnd::CR_LF, sink,
-                     request.seed);
+                     request.seed.value_or(bench::DEFAULT_TRACE_SEED));
   return written;
 }
 

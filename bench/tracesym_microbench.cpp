@@ -10,6 +10,7 @@
 #include "bench/synthetic_inputs.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/pass_state.h"
+#include "tool/pass/section_evidence.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/symbols/resolve_address.h"
 #include "tool/symbols/symbol_table.h"
@@ -88,6 +89,28 @@ void rewrite_trace(benchmark::State& state, bench::TraceKind kind) {
 }
 BENCHMARK_CAPTURE(rewrite_trace, plain, bench::TraceKind::PLAIN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rewrite_trace, frame_heavy, bench::TraceKind::FRAME_HEAVY)->Unit(benchmark::kMillisecond);
+
+// The evidence for a choice among maps: one pass over a 32 MB frame-heavy
+// trace that writes nothing, and each section's first frame looked up under
+// every candidate (the first the trace's own map, the others other builds).
+void section_evidence(benchmark::State& state) {
+  const bench::SyntheticMap map = bench::make_map(6000);
+  const std::string trace = bench::make_trace(map, bench::TraceKind::FRAME_HEAVY, TRACE_SIZE);
+  std::vector<tool::SymbolTable> tables;
+  for (std::uint32_t build = 0; build < static_cast<std::uint32_t>(state.range(0)); ++build) {
+    tables.push_back(loaded_table(bench::map_text(bench::make_map(6000, bench::DEFAULT_MAP_SEED + build))));
+  }
+  std::vector<const tool::SymbolTable*> candidates;
+  for (const tool::SymbolTable& table : tables) candidates.push_back(&table);
+  for (auto _ : state) {
+    const tool::SectionEvidence evidence =
+        tool::gather_section_evidence(std::make_unique<bench::TextFile>(trace), candidates);
+    if (candidates.empty() || evidence.in_anchor[0] != evidence.sections) state.SkipWithError("the wrong evidence");
+    benchmark::DoNotOptimize(evidence.sections);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * trace.size()));
+}
+BENCHMARK(section_evidence)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

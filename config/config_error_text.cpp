@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config/config_limits.h"
+#include "host/ascii_case.h"
 
 namespace config {
 
@@ -63,6 +64,15 @@ std::string meaning(std::uint16_t detail) {
   }
 }
 
+// A ":" that is not a drive letter's: the sign of a list written with the
+// separator of other systems.
+bool holds_stray_colon(std::string_view item) {
+  for (std::size_t at = item.find(':'); at != item.npos; at = item.find(':', at + 1)) {
+    if (at != 1 || !host::is_ascii_letter(item[0])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view config_error_name(const ConfigStatus& status) {
@@ -83,6 +93,34 @@ std::string describe_config_error(const ConfigStatus& status, std::string_view s
   if (row == nullptr) return line + "not an error of the configuration service";
   line += subject.empty() ? row->subject : subject;
   return line + meaning(status.detail);
+}
+
+std::string unopened_item_reason(const FileAttempt& attempt) {
+  if (!attempt.directory) return attempt.reason;
+  if (attempt.name_length != 0) {
+    return "a directory whose CONFIG.KOR would be a name of " + std::to_string(attempt.name_length) +
+           " characters, more than " + std::to_string(MAX_PATH_LENGTH);
+  }
+  switch (attempt.unopened) {
+    case host::Unopened::ABSENT:
+      return "a directory without CONFIG.KOR";
+    case host::Unopened::DIRECTORY:
+      return "a directory whose CONFIG.KOR is itself a directory";
+    case host::Unopened::REFUSED:
+      break;
+  }
+  return "a directory whose CONFIG.KOR does not open: " + attempt.reason;
+}
+
+std::string describe_unopened_item(const FileAttempt& attempt) {
+  if (attempt.outcome == FileOutcome::TOO_LONG) {
+    return "is longer than " + std::to_string(MAX_PATH_LENGTH) +
+           " characters, the longest name that a configuration file may have";
+  }
+  if (attempt.directory) return "is " + unopened_item_reason(attempt);
+  if (attempt.unopened == host::Unopened::REFUSED) return "could not be opened: " + attempt.reason;
+  if (holds_stray_colon(attempt.item)) return "was not found (CONFIG_FILES separates its items with ';', not ':')";
+  return "was not found";
 }
 
 }  // namespace config

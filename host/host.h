@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/output_sink.h"
 
@@ -63,6 +64,10 @@ class File : public OutputSink {
   // the host cannot tell.
   virtual std::optional<std::uint64_t> regular_file_size() const { return std::nullopt; }
 
+  // Goes back to the start of the file, so that the next read gives its
+  // first bytes again; false when the file cannot (a pipe, a terminal).
+  virtual bool rewind() { return false; }
+
   // The host's error number of the last read or write that failed; 0 when
   // none failed or the host cannot tell.
   virtual int last_error() const { return 0; }
@@ -92,6 +97,34 @@ struct DosPathOpen {
   Unopened unopened = Unopened::ABSENT;  // when it did not open: what stands at the path
 };
 
+// What a host path names: a directory, something else that exists (a file,
+// a device), or nothing, with the host's error number.
+enum class PathKind { NOTHING, FILE, DIRECTORY };
+struct PathStatus {
+  PathKind kind = PathKind::NOTHING;
+  int error = 0;  // why it names nothing
+};
+
+// The regular files of a directory: ordinary files on a disk, links to them
+// included; no directories, devices or pipes.
+struct DirectoryListing {
+  int error = 0;                   // the host's error number when the directory could not be read
+  std::vector<std::string> names;  // the files' names, in byte order
+};
+
+// A file for the program's own use, open for reading and writing, that
+// leaves nothing behind however the process ends: it has no name from the
+// start, or the host deletes it when its last handle closes.
+struct TemporaryFile {
+  std::unique_ptr<File> file;  // null when it could not be made
+  int error = 0;               // then the host's error number
+  std::string directory;       // where it was made, or tried
+};
+
+// The native hosts keep no state of their own in opening, making and naming
+// files, so that a run over several traces calls them from its threads side
+// by side; the environment is read by one thread, before they start. A host
+// made for tests may serve one thread only (the run then has one).
 class Host {
  public:
   virtual ~Host() = default;
@@ -104,6 +137,19 @@ class Host {
   // item) for reading, mapped to the host's path rules. A name that does not
   // open as a file gives no file and the host's error number.
   virtual DosPathOpen open_dos_path(std::string_view dos_path) = 0;
+
+  // What a host path (as given on the command line) names.
+  virtual PathStatus path_status(std::string_view path) = 0;
+
+  // Lists the regular files of the directory at a host path.
+  virtual DirectoryListing list_regular_files(std::string_view directory) = 0;
+
+  // The host path of the entry `name` of the directory at a host path,
+  // joined with the host's separator unless the path already ends in one.
+  virtual std::string path_in_directory(std::string_view directory, std::string_view name) = 0;
+
+  // Makes a temporary file in the host's directory for them.
+  virtual TemporaryFile make_temporary_file() = 0;
 
   // Opens an MS-DOS path as a configuration file: like open_dos_path, but
   // only a regular file or the null device opens (the null device reads as
@@ -128,6 +174,24 @@ class Host {
 
   // How many processors this process may run on (at least 1).
   virtual unsigned processor_count() { return 1; }
+
+  // Creates a directory (a host path), whose parent must exist: 0 when it
+  // was made or is a directory already, or the host's error number.
+  virtual int create_directory(std::string_view path) = 0;
+
+  // The identity of the file at a host path, without opening it for reading
+  // (a FIFO opened and closed would lose its writer); none when nothing is
+  // there or the host cannot tell.
+  virtual std::optional<FileIdentity> path_identity(std::string_view path) = 0;
+
+  // Paths as this host writes them: the last component of a path (the file
+  // name a copy of it gets elsewhere), and that name within a directory.
+  virtual std::string_view file_name_of(std::string_view path) const = 0;
+  virtual std::string path_in_directory(std::string_view directory, std::string_view name) const = 0;
+
+  // A file name as this host compares names in a directory: two names with
+  // the same key name the same file (on Windows without regard to case).
+  virtual std::string file_name_key(std::string_view name) const = 0;
 };
 
 // The host this process runs on.

@@ -1,11 +1,13 @@
-// --explain: the whole search for one variable. The first-match lookup gives
-// the answer and the status; an all-matches lookup with the same request,
-// which reads on past the answer, gives the lines that the answer overrides.
+// --explain: the whole search for one variable, as one all-matches lookup
+// with the request's qualifiers: its first matching line is the answer that
+// a first-match lookup gives, and every later one is overridden by it. The
+// lines are written as the search runs, so that a search of many matching
+// lines keeps nothing but what it prints.
 #include <string>
 
-#include "config/config_error_text.h"
 #include "config/config_origin.h"
 #include "host/printable.h"
+#include "korvel_config/failure.h"
 #include "korvel_config/forms.h"
 #include "korvel_config/records.h"
 #include "korvel_config/search.h"
@@ -28,62 +30,51 @@ std::string source_name(config::SourceKind source) {
   return "other";
 }
 
-// Writes the steps of the all-matches search. The first matching line is the
-// answer of the first-match search; every later one is overridden by it. An
-// error after the answer stopped only the reading on.
-class Explanation {
+// Writes each step of the search as it comes. The failure, the last step,
+// is written by the form, once the search can say what it was about.
+class Explanation final : public config::LookupObserver {
  public:
-  Explanation(const Search& answer, const Request& request) : answer_(answer), request_(request) {}
+  explicit Explanation(std::string& out) : out_(out) {}
 
-  std::string write(const Search& everything) {
-    std::string out = "request\t" + describe_request(request_) + "\n";
-    for (const config::SearchStep& step : everything.recorder.steps()) out += line(step, everything) + "\n";
-    return out;
+  void source_started(config::SourceKind source) override { line("source\t" + source_name(source)); }
+  void file_list(std::string_view list) override { line("files\t" + std::string(list)); }
+  void file_tried(const config::FileAttempt& attempt) override { line("file\t" + attempt_record(attempt)); }
+  void line_matched(const config::ConfigEntry& entry, const config::LineOrigin& origin, config::MatchUse use) override {
+    const char* kind = answered_ ? "overridden\t" : "wins\t";
+    if (use == config::MatchUse::FAILED) {
+      kind = "fails\t";
+    } else {
+      answered_ = true;
+    }
+    line(kind + origin_record(origin, entry));
   }
+
+  // Whether a line won: the search then has its answer, whatever stopped it
+  // later.
+  bool answered() const { return answered_; }
 
  private:
-  std::string line(const config::SearchStep& step, const Search& everything) {
-    using Kind = config::SearchStep::Kind;
-    switch (step.kind) {
-      case Kind::SOURCE:
-        return "source\t" + source_name(step.source);
-      case Kind::FILE_LIST:
-        return "files\t" + step.list;
-      case Kind::FILE:
-        return "file\t" + attempt_record(step.file);
-      case Kind::MATCH:
-        return match_line(step);
-      case Kind::FAILURE:
-        break;
-    }
-    const char* const kind = answer_.entries.empty() ? "error\t" : "stopped\t";
-    return kind + host::printable(config::describe_config_error(step.status, error_subject(everything, request_)));
-  }
+  void line(const std::string& text) { out_.append(text).append("\n"); }
 
-  std::string match_line(const config::SearchStep& step) {
-    const bool first = !matched_;
-    matched_ = true;
-    const char* kind = first ? "wins\t" : "overridden\t";
-    if (step.use == config::MatchUse::FAILED) kind = "fails\t";
-    return kind + origin_record(step.origin, step.entry);
-  }
-
-  const Search& answer_;
-  const Request& request_;
-  bool matched_ = false;
+  std::string& out_;
+  bool answered_ = false;
 };
 
 }  // namespace
 
 Outcome show_explanation(const Request& request) {
-  const Search answer = search_first(request);
   Outcome outcome;
-  outcome.output = Explanation(answer, request).write(search_all(request));
-  if (answer.entries.empty()) {
-    const Outcome failure = answer.status.code != 0 ? configuration_error(answer.status, error_subject(answer, request))
-                                                    : not_found(request);
-    outcome.status = failure.status;
-    outcome.errors = failure.errors;
+  outcome.output = "request\t" + describe_request(request) + "\n";
+  Explanation explanation(outcome.output);
+  Search search(&explanation);
+  search_all(search, request, [](std::size_t, const config::ConfigEntry&) {});
+  if (search.status().code != 0) {
+    const std::string description = describe_failure(search.facts(), request);
+    outcome.output += (explanation.answered() ? "stopped\t" : "error\t") + host::printable(description) + "\n";
+    if (!explanation.answered()) return {STATUS_CONFIG_ERROR, outcome.output, configuration_error(description).errors};
+  } else if (!explanation.answered()) {
+    const Outcome unset = not_found(request);
+    return {unset.status, outcome.output, unset.errors};
   }
   return outcome;
 }

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "config/config_files.h"
 #include "config/config_origin.h"
 #include "config/config_text.h"
+#include "korvel_config/failure.h"
 #include "korvel_config/forms.h"
 #include "korvel_config/records.h"
 #include "korvel_config/search.h"
@@ -14,32 +16,23 @@ namespace korvel_config {
 
 namespace {
 
-constexpr std::string_view MISSING_CONFIG_ERROR = "MISSING_CONFIG_ERROR";
-
-// The items of the list as the source cuts it: at each ";", exactly as
-// written; a ";" at the end makes no empty last item.
-std::vector<std::string> items_of(std::string_view list) {
-  std::vector<std::string> items;
-  while (!list.empty()) {
-    const std::size_t end = list.find(';');
-    items.emplace_back(list.substr(0, end));
-    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+// Keeps the expanded list of files of the sweep.
+class ListedItems final : public config::LookupObserver {
+ public:
+  void file_list(std::string_view list) override {
+    for (const std::string_view item : config::config_file_items(list)) items_.emplace_back(item);
   }
-  return items;
-}
+  const std::vector<std::string>& items() const { return items_; }
 
-std::vector<std::string> listed_items(const Search& everything) {
-  for (const config::SearchStep& step : everything.recorder.steps()) {
-    if (step.kind == config::SearchStep::Kind::FILE_LIST) return items_of(step.list);
-  }
-  return {};
-}
+ private:
+  std::vector<std::string> items_;
+};
 
 // The value that decided a missing file, as the record of the line that set it.
 std::string decision_record(const std::string& value, const config::LineOrigin& origin) {
-  if (value.empty()) return unset_record(MISSING_CONFIG_ERROR);
+  if (value.empty()) return unset_record(config::MISSING_CONFIG_ERROR_NAME);
   config::ConfigEntry entry{};
-  config::set_text(entry.name, MISSING_CONFIG_ERROR);
+  config::set_text(entry.name, config::MISSING_CONFIG_ERROR_NAME);
   config::set_text(entry.value, value);
   return origin_record(origin, entry);
 }
@@ -56,14 +49,16 @@ std::string missing_file_line(const std::vector<config::FileAttempt>& trail) {
     return verdict(attempt.stops_lookup) +
            decision_record(attempt.missing_config_error, attempt.missing_config_error_origin);
   }
-  const Request request{"", "", std::string(MISSING_CONFIG_ERROR)};
-  const Search search = search_first(request);
-  if (search.status.code != 0) {
-    return error_record(MISSING_CONFIG_ERROR, search.status, error_subject(search, request));
+  const Request request{"", "", std::string(config::MISSING_CONFIG_ERROR_NAME)};
+  Search search;
+  search_first(search, request);
+  if (search.status().code != 0) {
+    return error_record(config::MISSING_CONFIG_ERROR_NAME, describe_failure(search.facts(), request));
   }
-  if (search.entries.empty()) return verdict(false) + unset_record(MISSING_CONFIG_ERROR);
-  const config::ConfigEntry& entry = search.entries.front();
-  return verdict(config::fold_ascii_upper(entry.value[0]) == 'T') + origin_record(search.origins.front(), entry);
+  if (!search.answer()) return verdict(false) + unset_record(config::MISSING_CONFIG_ERROR_NAME);
+  const config::ConfigEntry& entry = *search.answer();
+  return verdict(config::missing_config_is_error(config::text_of(entry.value))) +
+         origin_record(search.answer_origin(), entry);
 }
 
 // A file that opened and could not be read was not read, whatever
@@ -81,16 +76,19 @@ std::string unreadable_files(const std::vector<config::FileAttempt>& trail) {
 }  // namespace
 
 Outcome show_files() {
-  const Search everything = search_everything();
-  const std::vector<config::FileAttempt> trail = everything.recorder.trail();
-  const std::vector<std::string> items = listed_items(everything);
+  ListedItems listed;
+  Search everything(&listed);
+  search_everything(everything);
+  const std::vector<config::FileAttempt>& trail = everything.facts().trail;
   Outcome outcome;
   for (const config::FileAttempt& attempt : trail) outcome.output += attempt_record(attempt) + "\n";
-  for (std::size_t i = trail.size(); i < items.size(); ++i) outcome.output += items[i] + "\t\tnot tried\n";
+  for (std::size_t i = trail.size(); i < listed.items().size(); ++i) {
+    outcome.output += listed.items()[i] + "\t\tnot tried\n";
+  }
   outcome.output += missing_file_line(trail) + "\n";
   outcome.errors = unreadable_files(trail);
-  if (everything.status.code != 0) {
-    outcome.errors += configuration_error(everything.status, error_subject(everything, Request{})).errors;
+  if (everything.status().code != 0) {
+    outcome.errors += configuration_error(describe_failure(everything.facts(), Request{})).errors;
   }
   if (!outcome.errors.empty()) outcome.status = STATUS_CONFIG_ERROR;
   return outcome;

@@ -9,9 +9,10 @@ namespace korvel_config {
 Outcome show_value(const Request& request);
 Outcome show_origin(const Request& request);
 Outcome show_explanation(const Request& request);
-Outcome show_all(const Request& request);
+Outcome show_all(const Request& request, SourceFilter source);
 Outcome show_expansion(const Request& request);
-Outcome show_list(const Request& request);
+Outcome show_list(const Request& request, SourceFilter source);
 Outcome show_files();
+Outcome show_check();
 
 }  // namespace korvel_config

@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::string_view HELP =
     "usage: korvel-config [-q WORD]... NAME\n"
-    "       korvel-config [-q WORD]... --origin NAME | --explain NAME | --all NAME\n"
-    "       korvel-config --expand TEXT | --list | --files | --help | --version\n"
+    "       korvel-config [-q WORD]... --origin NAME | --explain NAME\n"
+    "       korvel-config [-q WORD]... [--source SOURCE] --all NAME | --list\n"
+    "       korvel-config --expand TEXT | --files | --check | --help | --version\n"
     "\n"
     "Shows the configuration variables of the KORVEL tools: their values and where\n"
     "they come from (the environment, the files CONFIG_FILES lists, the built-in\n"
@@ -28,6 +29,11 @@ constexpr std::string_view HELP =
     "  --expand TEXT     print TEXT with its %NAME% references replaced\n"
     "  --list            print every variable of the built-in table\n"
     "  --files           print each configuration file and whether it was read\n"
+    "  --check           check the whole configuration: files that do not open,\n"
+    "                    lines that do not parse, names that look misspelt, lines\n"
+    "                    that can never count, values that do not expand\n"
+    "  --source SOURCE   with --all and --list, show only the lines of one source:\n"
+    "                    environment, files or defaults\n"
     "  -q, --qualifier WORD\n"
     "                    a qualifier of the request, once or twice (\"*\": any)\n"
     "  --                end of the options\n"
@@ -35,7 +41,8 @@ constexpr std::string_view HELP =
     "  --version         print the version\n"
     "\n"
     "Exit status: 0 found, 1 not set, 2 usage error, 3 configuration error,\n"
-    "4 standard output could not be written.\n";
+    "4 standard output could not be written. --check: 0 nothing found, 1 findings,\n"
+    "3 the configuration cannot be read.\n";
 
 Request make_request(const Options& options) {
   Request request;
@@ -58,11 +65,13 @@ Outcome run_form(const Options& options) {
     case Form::FILES:
       return show_files();
     case Form::ALL:
-      return show_all(request);
+      return show_all(request, options.source);
     case Form::EXPAND:
       return show_expansion(request);
     case Form::LIST:
-      return show_list(request);
+      return show_list(request, options.source);
+    case Form::CHECK:
+      return show_check();
     case Form::HELP:
       return {STATUS_FOUND, std::string(HELP), {}};
     case Form::VERSION:

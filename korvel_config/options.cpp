@@ -17,15 +17,27 @@ struct FormOption {
   bool takes_operand;  // NAME or TEXT, as the option's argument
 };
 
-constexpr std::array<FormOption, 8> FORM_OPTIONS{{
+constexpr std::array<FormOption, 9> FORM_OPTIONS{{
     {"--origin", Form::ORIGIN, true},
     {"--explain", Form::EXPLAIN, true},
     {"--all", Form::ALL, true},
     {"--expand", Form::EXPAND, true},
     {"--list", Form::LIST, false},
     {"--files", Form::FILES, false},
+    {"--check", Form::CHECK, false},
     {"--help", Form::HELP, false},
     {"--version", Form::VERSION, false},
+}};
+
+struct SourceName {
+  std::string_view name;
+  SourceFilter source;
+};
+
+constexpr std::array<SourceName, 3> SOURCE_NAMES{{
+    {"environment", SourceFilter::ENVIRONMENT},
+    {"files", SourceFilter::FILES},
+    {"defaults", SourceFilter::DEFAULTS},
 }};
 
 std::string_view form_name(Form form) {
@@ -47,6 +59,7 @@ class Parser {
   void parse_long_option(std::string_view argument);
   void parse_form(const FormOption& option, std::optional<std::string_view> attached);
   void add_qualifier(std::optional<std::string_view> attached, std::string_view spelling);
+  void set_source(std::optional<std::string_view> attached);
   std::optional<std::string_view> next_argument();
   void set_form(Form form);
   void take_operands();
@@ -60,6 +73,7 @@ class Parser {
   bool form_given_ = false;
   bool operand_given_ = false;
   bool answered_ = false;  // --help or --version
+  bool source_given_ = false;
   ParsedOptions result_;
 };
 
@@ -95,6 +109,7 @@ void Parser::parse_long_option(std::string_view argument) {
   const std::optional<std::string_view> attached =
       equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
   if (name == "--qualifier") return add_qualifier(attached, "--qualifier");
+  if (name == "--source") return set_source(attached);
   for (const FormOption& option : FORM_OPTIONS) {
     if (option.name == name) return parse_form(option, attached);
   }
@@ -126,6 +141,20 @@ void Parser::add_qualifier(std::optional<std::string_view> attached, std::string
   result_.options.qualifiers.emplace_back(*word);
 }
 
+void Parser::set_source(std::optional<std::string_view> attached) {
+  const std::optional<std::string_view> word = attached ? attached : next_argument();
+  if (!word) return fail("option --source needs environment, files or defaults");
+  if (source_given_) return fail("--source is given twice");
+  for (const SourceName& source : SOURCE_NAMES) {
+    if (source.name == *word) {
+      result_.options.source = source.source;
+      source_given_ = true;
+      return;
+    }
+  }
+  fail("unknown source " + quoted_argument(*word) + ": --source takes environment, files or defaults");
+}
+
 std::optional<std::string_view> Parser::next_argument() {
   if (next_ == arguments_.size()) return std::nullopt;
   return arguments_[next_++];
@@ -155,9 +184,11 @@ void Parser::check_combination() {
   if (done()) return;
   const Form form = result_.options.form;
   if (form == Form::VALUE && !operand_given_) return fail("a NAME or an option is needed");
-  if ((form == Form::EXPAND || form == Form::FILES) && !result_.options.qualifiers.empty()) {
-    fail(std::string(form_name(form)) + " takes no qualifiers: references are looked up without them");
+  if ((form == Form::EXPAND || form == Form::FILES || form == Form::CHECK) && !result_.options.qualifiers.empty()) {
+    return fail(std::string(form_name(form)) + " takes no qualifiers: " +
+                (form == Form::CHECK ? "it checks every line" : "references are looked up without them"));
   }
+  if (source_given_ && form != Form::ALL && form != Form::LIST) fail("--source goes only with --all or --list");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korvel_config/request.h"
+
 namespace korvel_config {
 
 // What the command is asked to show.
@@ -17,14 +19,16 @@ enum class Form {
   EXPAND,   // --expand TEXT: the text with its references replaced
   LIST,     // --list: every variable of the built-in table
   FILES,    // --files: the configuration files and what became of them
+  CHECK,    // --check: the whole configuration, for what is wrong with it
   HELP,     // --help
   VERSION,  // --version
 };
 
 struct Options {
   Form form = Form::VALUE;
-  std::vector<std::string> qualifiers;  // the -q words, at most two
-  std::string operand;                  // NAME or TEXT
+  std::vector<std::string> qualifiers;        // the -q words, at most two
+  std::string operand;                        // NAME or TEXT
+  SourceFilter source = SourceFilter::EVERY;  // --source: the lines of one source only (--all, --list)
 };
 
 struct ParsedOptions {
@@ -32,9 +36,9 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is sound
 };
 
-// Reads the arguments after the program name. --origin, --explain, --all and
-// --expand take the next argument (or the text after "=") whatever it looks
-// like; -q takes the next one (or the rest of "-qWORD"). "--" ends the
+// Reads the arguments after the program name. --origin, --explain, --all,
+// --expand and --source take the next argument (or the text after "=")
+// whatever it looks like; -q takes the next one (or the rest of "-qWORD"). "--" ends the
 // options, and so does the first argument that is not one: it is the NAME,
 // and nothing may follow it. --help and --version answer at once, whatever
 // follows them.

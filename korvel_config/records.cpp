@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config/config_error_text.h"
+#include "config/config_limits.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
 #include "host/printable.h"
@@ -19,6 +20,14 @@ constexpr std::string_view TRY_HELP = "Try 'korvel-config --help' for more infor
 
 std::string message(std::string_view text) { return std::string(PROGRAM) + host::printable(text) + "\n"; }
 
+std::string full_name(std::string_view name) {
+  std::array<char, config::WORD_SIZE + 1> buffer{};
+  if (name.size() >= buffer.size()) return std::string(name);
+  config::set_text(buffer, name);
+  config::complete_config_name(buffer.data(), config::WORD_SIZE);
+  return std::string(config::text_of(buffer));
+}
+
 std::string origin_field(const config::LineOrigin& origin) {
   switch (origin.source) {
     case config::SourceKind::ENVIRONMENT:
@@ -33,24 +42,34 @@ std::string origin_field(const config::LineOrigin& origin) {
   return "unknown";
 }
 
-std::string full_name(std::string_view name) {
-  std::array<char, config::WORD_SIZE + 1> buffer{};
-  if (name.size() >= buffer.size()) return std::string(name);
-  config::set_text(buffer, name);
-  config::complete_config_name(buffer.data(), config::WORD_SIZE);
-  return std::string(config::text_of(buffer));
+std::string origin_phrase(const config::LineOrigin& origin) {
+  switch (origin.source) {
+    case config::SourceKind::ENVIRONMENT:
+      return "in the environment";
+    case config::SourceKind::CONFIG_FILE:
+      return "at " + origin_field(origin);
+    case config::SourceKind::DEFAULTS:
+      return "in the built-in defaults";
+    case config::SourceKind::OTHER:
+      break;
+  }
+  return "in an unknown source";
 }
 
-std::string entry_record(const config::ConfigEntry& entry) {
+std::string entry_record(const config::ConfigEntry& entry, NameShown shown) {
   std::string record;
   for (const std::string_view qualifier : {config::text_of(entry.qualifier1), config::text_of(entry.qualifier2)}) {
     if (!qualifier.empty()) record.append(qualifier).append(" ");
   }
-  return record + full_name(config::text_of(entry.name)) + "=" + std::string(config::text_of(entry.value));
+  const std::string_view written = config::text_of(entry.name);
+  const std::string name = full_name(written);
+  record += name;
+  if (shown == NameShown::FULL_AND_WRITTEN && name != written) record.append(" (").append(written).append(")");
+  return record + "=" + std::string(config::text_of(entry.value));
 }
 
-std::string origin_record(const config::LineOrigin& origin, const config::ConfigEntry& entry) {
-  return origin_field(origin) + "\t" + entry_record(entry);
+std::string origin_record(const config::LineOrigin& origin, const config::ConfigEntry& entry, NameShown shown) {
+  return origin_field(origin) + "\t" + entry_record(entry, shown);
 }
 
 namespace {
@@ -63,7 +82,7 @@ std::string attempt_outcome(const config::FileAttempt& attempt) {
     case config::FileOutcome::UNREADABLE:
       return attempt.reason.empty() ? "unreadable" : "unreadable: " + attempt.reason;
     case config::FileOutcome::MISSING:
-      return "missing: " + attempt.reason + verdict;
+      return "missing: " + config::unopened_item_reason(attempt) + verdict;
     case config::FileOutcome::TOO_LONG:
       return "too long" + verdict;
   }
@@ -78,13 +97,11 @@ std::string attempt_record(const config::FileAttempt& attempt) {
 
 std::string unset_record(std::string_view name) { return "not set\t" + std::string(name); }
 
-std::string error_record(std::string_view name, const config::ConfigStatus& status, std::string_view subject) {
-  return "error\t" + std::string(name) + ": " + host::printable(config::describe_config_error(status, subject));
+std::string error_record(std::string_view name, std::string_view description) {
+  return "error\t" + std::string(name) + ": " + host::printable(description);
 }
 
-Outcome configuration_error(const config::ConfigStatus& status, std::string_view subject) {
-  return {STATUS_CONFIG_ERROR, {}, message(config::describe_config_error(status, subject))};
-}
+Outcome configuration_error(std::string_view description) { return {STATUS_CONFIG_ERROR, {}, message(description)}; }
 
 Outcome not_found(const Request& request) {
   return {STATUS_NOT_FOUND, {}, message(describe_request(request) + " is not set")};
@@ -92,10 +109,13 @@ Outcome not_found(const Request& request) {
 
 namespace {
 
-// A word of the request as typed; in quotes when it is empty or longer than
-// any word of a line, so that the message stays readable.
+// A word of the request as typed; in quotes when no line could hold it as
+// one word (empty, longer than any word of a line, or with a blank in it),
+// so that the message stays readable and the name 'N1 LOCAL' does not read
+// as the qualifier N1 before LOCAL.
 std::string shown_word(std::string_view word) {
-  return word.empty() || word.size() > config::WORD_SIZE ? quoted_argument(word) : std::string(word);
+  const bool plain = !word.empty() && word.size() <= config::WORD_SIZE && word.find_first_of(" \t") == word.npos;
+  return plain ? std::string(word) : quoted_argument(word);
 }
 
 }  // namespace

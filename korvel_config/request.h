@@ -21,6 +21,14 @@ struct Request {
   std::string name;
 };
 
+// The lines of which source --all and --list show (--source).
+enum class SourceFilter {
+  EVERY,
+  ENVIRONMENT,
+  FILES,
+  DEFAULTS,
+};
+
 struct Outcome {
   int status = STATUS_FOUND;
   std::string output;  // for standard output, one record a line

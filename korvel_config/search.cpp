@@ -3,9 +3,6 @@
 #include <cstdlib>
 
 #include "config/config_lookup.h"
-#include "config/config_text.h"
-#include "korvel_config/quoting.h"
-#include "korvel_config/records.h"
 
 namespace korvel_config {
 
@@ -14,111 +11,136 @@ namespace {
 // A name never holds "=" (it ends a word), so no line matches this one.
 constexpr std::string_view NAME_OF_NO_LINE = "=";
 
-const config::SearchStep* last_step_of(const Search& search, config::SearchStep::Kind kind) {
-  const auto& steps = search.recorder.steps();
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-    if (step->kind == kind) return &*step;
+// The trail keeps each file once: a file that fails after delivering lines
+// is reported a second time, and that report replaces the first.
+void add_to_trail(std::vector<config::FileAttempt>& trail, const config::FileAttempt& attempt) {
+  const bool again = attempt.outcome == config::FileOutcome::UNREADABLE && attempt.lines_read > 0;
+  if (again && !trail.empty()) {
+    trail.back() = attempt;
+  } else {
+    trail.push_back(attempt);
   }
-  return nullptr;
 }
 
-// An item as written; in quotes when blanks around it or its length would
-// not show plainly.
-std::string shown_item(std::string_view item) {
-  constexpr std::size_t LONGEST_PATH = 143;
-  const bool plain = !item.empty() && item.size() <= LONGEST_PATH && item.front() != ' ' && item.back() != ' ' &&
-                     item.front() != '\t' && item.back() != '\t';
-  return plain ? std::string(item) : quoted_argument(item);
-}
-
-// The item of CONFIG_FILES that stopped the sweep, not found or too long to
-// be tried, as the person wrote it.
-std::string stopping_file(const Search& search) {
-  for (const config::FileAttempt& attempt : search.recorder.trail()) {
-    if (attempt.stops_lookup) return shown_item(attempt.item);
-  }
-  return {};
-}
-
-// The matching line that came with the error; without one, the error came
-// from the lookup of MISSING_CONFIG_ERROR that a missing file asked for.
-std::string failed_line(const Search& search) {
-  const config::SearchStep* const match = last_step_of(search, config::SearchStep::Kind::MATCH);
-  if (match == nullptr || match->use != config::MatchUse::FAILED) {
-    const std::string file = stopping_file(search);
-    return file.empty() ? std::string() : "MISSING_CONFIG_ERROR, asked because " + file + " was not found,";
-  }
-  const std::string name = full_name(config::text_of(match->entry.name));
-  if (match->origin.source == config::SourceKind::ENVIRONMENT) return "the environment string that sets " + name;
-  return "the value of " + name + " at " + origin_field(match->origin);
-}
-
-// An expansion error met while the configuration-file source was being read
-// comes from its list, CONFIG_FILES.
-bool failed_in_file_list(const Search& search) {
-  const config::SearchStep* const source = last_step_of(search, config::SearchStep::Kind::SOURCE);
-  return source != nullptr && source->source == config::SourceKind::CONFIG_FILE &&
-         last_step_of(search, config::SearchStep::Kind::FILE_LIST) == nullptr;
+bool same_file(const config::LineOrigin& a, const config::LineOrigin& b) {
+  return a.item == b.item && a.dos_path == b.dos_path && a.host_path == b.host_path;
 }
 
 }  // namespace
 
-Search search_first(const Request& request) {
+SearchFacts facts_of(const config::SearchRecorder& recorder) {
   Search search;
-  config::ConfigEntry entry{};
-  if (config::config_lookup_observed(search.status, request.qualifier1, request.qualifier2, request.name, entry,
-                                     nullptr, nullptr, config::LOOKUP_FIRST, &search.recorder) != 0) {
-    search.entries.push_back(entry);
-  }
-  for (const config::SearchStep& step : search.recorder.steps()) {
-    if (step.kind == config::SearchStep::Kind::MATCH && step.use == config::MatchUse::ANSWER) {
-      search.origins.push_back(step.origin);
+  for (const config::SearchStep& step : recorder.steps()) {
+    switch (step.kind) {
+      case config::SearchStep::Kind::SOURCE:
+        search.source_started(step.source);
+        break;
+      case config::SearchStep::Kind::FILE_LIST:
+        search.file_list(step.list);
+        break;
+      case config::SearchStep::Kind::FILE:
+        search.file_tried(step.file);
+        break;
+      case config::SearchStep::Kind::MATCH:
+        search.line_matched(step.entry, step.origin, step.use);
+        if (step.length != 0) search.line_too_long(step.length);
+        break;
+      case config::SearchStep::Kind::FAILURE:
+        search.lookup_failed(step.status);
+        break;
     }
   }
-  return search;
+  SearchFacts facts = search.facts();
+  facts.list_expansion = recorder.list_expansion_record();
+  return facts;
 }
 
-Search search_all(const Request& request) {
+config::ExpansionObserver* Search::list_expansion() {
+  list_expansion_ = std::make_unique<config::ExpansionRecorder>();
+  facts_.list_expansion = list_expansion_.get();
+  return list_expansion_.get();
+}
+
+void Search::source_started(config::SourceKind source) {
+  facts_.last_source = source;
+  if (also_ != nullptr) also_->source_started(source);
+}
+
+void Search::file_list(std::string_view list) {
+  facts_.list_made = true;
+  if (also_ != nullptr) also_->file_list(list);
+}
+
+void Search::file_tried(const config::FileAttempt& attempt) {
+  add_to_trail(facts_.trail, attempt);
+  if (also_ != nullptr) also_->file_tried(attempt);
+}
+
+void Search::line_matched(const config::ConfigEntry& entry, const config::LineOrigin& origin, config::MatchUse use) {
+  switch (use) {
+    case config::MatchUse::ANSWER:
+      answer_ = entry;
+      answer_origin_ = origin;
+      break;
+    case config::MatchUse::STORED: {
+      std::uint32_t file = 0;
+      if (origin.source == config::SourceKind::CONFIG_FILE) {
+        if (files_.empty() || !same_file(files_.back(), origin)) files_.push_back(origin);
+        file = static_cast<std::uint32_t>(files_.size() - 1);
+      }
+      stored_.push_back(KeptOrigin{origin.source, file, origin.number});
+      break;
+    }
+    case config::MatchUse::REPEATED:
+      break;
+    case config::MatchUse::FAILED:
+      facts_.failed_line = FailedLine{entry, origin, 0};
+      break;
+  }
+  if (also_ != nullptr) also_->line_matched(entry, origin, use);
+}
+
+void Search::line_too_long(std::size_t length) {
+  if (facts_.failed_line) facts_.failed_line->length = length;
+  if (also_ != nullptr) also_->line_too_long(length);
+}
+
+void Search::lookup_failed(const config::ConfigStatus& status) {
+  facts_.status = status;
+  if (also_ != nullptr) also_->lookup_failed(status);
+}
+
+config::LineOrigin Search::stored_origin(std::size_t index) const {
+  const KeptOrigin& kept = stored_.at(index);
+  config::LineOrigin origin;
+  if (kept.source == config::SourceKind::CONFIG_FILE) origin = files_.at(kept.file);
+  origin.source = kept.source;
+  origin.number = kept.number;
+  return origin;
+}
+
+void search_first(Search& search, const Request& request) {
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  config::config_lookup_observed(status, request.qualifier1, request.qualifier2, request.name, entry, nullptr, nullptr,
+                                 config::LOOKUP_FIRST, &search);
+}
+
+void search_all(Search& search, const Request& request,
+                const std::function<void(std::size_t, const config::ConfigEntry&)>& each) {
   const config::AllocateCallback allocate = [](std::size_t size) { return std::malloc(size); };
   const config::ReleaseCallback release = [](config::ResultNode* node) { std::free(node); };
-  Search search;
+  config::ConfigStatus status{};
   config::ConfigEntry entry{};
-  if (config::config_lookup_observed(search.status, request.qualifier1, request.qualifier2, request.name, entry,
-                                     allocate, release, config::LOOKUP_ALL, &search.recorder) != 0) {
-    search.entries.push_back(entry);
-    while (config::config_next_result(entry)) search.entries.push_back(entry);
+  if (config::config_lookup_observed(status, request.qualifier1, request.qualifier2, request.name, entry, allocate,
+                                     release, config::LOOKUP_ALL, &search) != 0) {
+    std::size_t index = 0;
+    each(index++, entry);
+    while (config::config_next_result(entry)) each(index++, entry);
   }
   config::config_release_results(release);
-  for (const config::SearchStep& step : search.recorder.steps()) {
-    if (step.kind == config::SearchStep::Kind::MATCH && step.use == config::MatchUse::STORED) {
-      search.origins.push_back(step.origin);
-    }
-  }
-  if (search.status.code != 0) search.origins.clear();
-  return search;
 }
 
-Search search_everything() { return search_first(Request{"", "", std::string(NAME_OF_NO_LINE)}); }
-
-std::string error_subject(const Search& search, const Request& request) {
-  const config::ConfigStatus& status = search.status;
-  if (status.code == config::CONFIG_LOOKUP_ERROR) {
-    switch (status.detail) {
-      case config::CONFIG_FILE_MISSING:
-        return stopping_file(search);
-      case config::NAME_TOO_LONG:
-        return "the name " + quoted_argument(request.name);
-      case config::ENVIRONMENT_LINE_TOO_LONG:
-      case config::VALUE_TOO_LONG:
-        return failed_line(search);
-      default:
-        return {};
-    }
-  }
-  if (status.code == config::CONFIG_EXPANSION_ERROR && failed_in_file_list(search)) {
-    return "the list of configuration files, CONFIG_FILES,";
-  }
-  return {};
-}
+void search_everything(Search& search) { search_first(search, Request{"", "", std::string(NAME_OF_NO_LINE)}); }
 
 }  // namespace korvel_config

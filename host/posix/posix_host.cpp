@@ -1,11 +1,14 @@
 // The POSIX host: file descriptors, environ, drive C, and MS-DOS paths mapped
 // onto the file system with their letter case resolved.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -73,6 +76,12 @@ class PosixFile final : public File {
     struct stat info {};
     if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  bool rewind() override {
+    if (::lseek(descriptor_, 0, SEEK_SET) == 0) return true;
+    last_error_ = errno;
+    return false;
   }
 
   int last_error() const override { return last_error_; }
@@ -194,6 +203,35 @@ void reserve_if_closed(int descriptor) {
   }
 }
 
+// The directory named by TMPDIR, as other programs use it, else /tmp.
+std::string temporary_directory() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
+}
+
+// A file without a name: made nameless where the file system can, else
+// named and unlinked at once, before anything is written to it.
+TemporaryFile make_nameless_file() {
+  TemporaryFile made{nullptr, 0, temporary_directory()};
+  int descriptor = -1;
+#ifdef O_TMPFILE
+  do {
+    descriptor = ::open(made.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (descriptor < 0 && errno == EINTR);
+#endif
+  if (descriptor < 0) {
+    std::string name = made.directory + (made.directory.ends_with('/') ? "" : "/") + "tracesym-XXXXXX";
+    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor >= 0) ::unlink(name.c_str());
+  }
+  if (descriptor < 0) {
+    made.error = errno;
+    return made;
+  }
+  made.file = std::make_unique<PosixFile>(descriptor, true);
+  return made;
+}
+
 class PosixHost final : public Host {
  public:
   PosixHost() {
@@ -218,6 +256,42 @@ class PosixHost final : public Host {
     return open_mapped(dos_path, open_configuration_descriptor);
   }
 
+  PathStatus path_status(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return {PathKind::NOTHING, ENOENT};
+    struct stat info {};
+    if (::stat(std::string(path).c_str(), &info) != 0) return {PathKind::NOTHING, errno};
+    return {S_ISDIR(info.st_mode) ? PathKind::DIRECTORY : PathKind::FILE, 0};
+  }
+
+  DirectoryListing list_regular_files(std::string_view directory) override {
+    DirectoryListing listing;
+    if (directory.find('\0') != std::string_view::npos) return {ENOENT, {}};
+    DIR* const stream = ::opendir(std::string(directory).c_str());
+    if (stream == nullptr) return {errno, {}};
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(stream);
+      if (entry == nullptr) break;
+      struct stat info {};
+      // Links are followed: a link to a regular file lists as one.
+      if (::fstatat(::dirfd(stream), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+        listing.names.emplace_back(entry->d_name);
+      }
+    }
+    listing.error = errno;
+    ::closedir(stream);
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
+  }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) override {
+    std::string path(directory);
+    if (!path.empty() && !path.ends_with('/')) path += '/';
+    return path += name;
+  }
+
+  TemporaryFile make_temporary_file() override { return make_nameless_file(); }
+
   File& standard_output() override { return standard_output_; }
 
   std::unique_ptr<File> open_standard_input() override { return std::make_unique<PosixFile>(STDIN_FILENO, false); }
@@ -227,6 +301,35 @@ class PosixHost final : public Host {
   }
 
   int current_drive() override { return DRIVE_C; }
+
+  int create_directory(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return ENOENT;
+    const std::string name(path);
+    if (::mkdir(name.c_str(), 0777) == 0) return 0;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 0;
+    return error;
+  }
+
+  std::optional<FileIdentity> path_identity(std::string_view path) override {
+    struct stat info {};
+    if (path.find('\0') != std::string_view::npos || ::stat(std::string(path).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  std::string_view file_name_of(std::string_view path) const override {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path += name;
+  }
+
+  std::string file_name_key(std::string_view name) const override { return std::string(name); }
 
   unsigned processor_count() override {
 #ifdef CPU_COUNT

@@ -73,6 +73,14 @@ class WindowsFile final : public File {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
+  bool rewind() override {
+    if (::GetFileType(handle_) == FILE_TYPE_DISK && ::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+      return true;
+    }
+    last_error_ = system_error_number();
+    return false;
+  }
+
   int last_error() const override { return last_error_; }
 
   std::optional<FileIdentity> identity() const override {
@@ -103,6 +111,16 @@ std::wstring to_wide(std::string_view text) {
   return wide;
 }
 
+std::string from_wide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(std::min<std::size_t>(wide.size(), std::numeric_limits<int>::max()));
+  std::string text(
+      static_cast<std::size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+      '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+  return text;
+}
+
 // A path whose full form reaches MAX_PATH opens only in the \\?\ form, which
 // takes a full path and no further normalisation.
 std::wstring openable_form(std::wstring path) {
@@ -131,6 +149,63 @@ int open_handle(std::string_view path, DWORD access, DWORD disposition, HANDLE& 
   handle = ::CreateFileW(native.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return handle == INVALID_HANDLE_VALUE ? system_error_number() : 0;
+}
+
+std::string join_path(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  const bool separated = path.ends_with('\\') || path.ends_with('/') || (path.size() == 2 && path[1] == ':');
+  if (!path.empty() && !separated) path += '\\';
+  return path += name;
+}
+
+bool is_regular(DWORD attributes) { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0; }
+
+DirectoryListing list_directory(std::string_view directory) {
+  if (directory.find('\0') != std::string_view::npos) return {ERROR_INVALID_NAME, {}};
+  const std::wstring pattern = openable_form(to_wide(join_path(directory, "*")));
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A directory without a single entry.
+    if (error == ERROR_FILE_NOT_FOUND) return {};
+    return {system_error_number(), {}};
+  }
+  DirectoryListing listing;
+  do {
+    if (is_regular(found.dwFileAttributes)) listing.names.push_back(from_wide(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) listing.error = system_error_number();
+  ::FindClose(search);
+  std::sort(listing.names.begin(), listing.names.end());
+  return listing;
+}
+
+// A file made under a name no other has, deleted by the system when its
+// last handle closes, a process that dies included.
+TemporaryFile make_file_deleted_on_close() {
+  std::wstring directory(MAX_PATH + 1, L'\0');
+  directory.resize(::GetTempPathW(static_cast<DWORD>(directory.size()), directory.data()));
+  TemporaryFile made{nullptr, 0, from_wide(directory)};
+  if (directory.empty()) {
+    made.error = system_error_number();
+    return made;
+  }
+  const DWORD process = ::GetCurrentProcessId();
+  for (DWORD attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = directory + L"tracesym-" + std::to_wstring(process) + L"-" +
+                              std::to_wstring(::GetTickCount() + attempt) + L".tmp";
+    const HANDLE handle =
+        ::CreateFileW(openable_form(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      made.file = std::make_unique<WindowsFile>(handle, true);
+      return made;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  made.error = system_error_number();
+  return made;
 }
 
 bool is_path_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -222,6 +297,21 @@ class WindowsHost final : public Host {
     return result;
   }
 
+  PathStatus path_status(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return {PathKind::NOTHING, ERROR_INVALID_NAME};
+    const DWORD attributes = ::GetFileAttributesW(openable_form(to_wide(path)).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {PathKind::NOTHING, system_error_number()};
+    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::DIRECTORY : PathKind::FILE, 0};
+  }
+
+  DirectoryListing list_regular_files(std::string_view directory) override { return list_directory(directory); }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) override {
+    return join_path(directory, name);
+  }
+
+  TemporaryFile make_temporary_file() override { return make_file_deleted_on_close(); }
+
   File& standard_output() override { return standard_output_; }
 
   std::unique_ptr<File> open_standard_input() override {
@@ -233,6 +323,53 @@ class WindowsHost final : public Host {
   }
 
   int current_drive() override { return _getdrive(); }
+
+  int create_directory(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+    const std::wstring native = openable_form(to_wide(path));
+    if (::CreateDirectoryW(native.c_str(), nullptr)) return 0;
+    const int error = system_error_number();
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return 0;
+    }
+    return error;
+  }
+
+  // Opened without any access, which reads nothing and waits for nothing.
+  std::optional<FileIdentity> path_identity(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::wstring native = openable_form(to_wide(path));
+    const HANDLE handle = ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    WindowsFile file(handle, true);
+    return file.identity();
+  }
+
+  std::string_view file_name_of(std::string_view path) const override {
+    const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
+    return path.substr(static_cast<std::size_t>(path.rend() - last));
+  }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override {
+    std::string path(directory);
+    if (!path.empty() && !is_path_separator(path.back())) path += '\\';
+    return path += name;
+  }
+
+  // The name in upper case as the file system compares names: letter by
+  // letter, in no language's particular rules.
+  std::string file_name_key(std::string_view name) const override {
+    std::wstring wide = to_wide(name);
+    if (!wide.empty()) {
+      const int size = static_cast<int>(wide.size());
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, wide.data(), size, nullptr, nullptr,
+                      0);
+    }
+    return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+  }
 
   unsigned processor_count() override {
     SYSTEM_INFO info{};

@@ -48,6 +48,8 @@ constexpr std::size_t LONG_LINE = 64 * MIB;
 constexpr std::size_t MEMORY_LIMIT = 32 * MIB;
 // A map of a million publics is held whole, as it must be.
 constexpr std::size_t LARGE_MAP_MEMORY_LIMIT = 160 * MIB;
+// So is a map of 26 MB whose names are held whole.
+constexpr std::size_t LONG_NAMES_MEMORY_LIMIT = 80 * MIB;
 
 // The run's own largest resident set, in MiB where it fails.
 void expect_memory_below(const ProcessResult& result, std::size_t limit) {
@@ -321,6 +323,34 @@ TEST_F(BadInput, AMapWithAMillionPublics) {
   expect_memory_below(result, LARGE_MAP_MEMORY_LIMIT);
 }
 
+// 200,000 publics whose names are as long as a listing line of one piece
+// holds: with --full-names they are held whole, in about the map's size.
+TEST_F(BadInput, AMapOfLongNamesWithFullNames) {
+  constexpr unsigned PUBLICS = 200000;
+  const auto name_of_public = [](unsigned i) {
+    std::string name = "P" + std::to_string(i) + "_";
+    name.resize(114, 'n');
+    return name;
+  };
+  {
+    BigFile map(dir.path() / "KORVEL.MAP");
+    map << LISTING_HEADER << " 0005:0000  _sdtcs\r\n";
+    for (unsigned i = 1; i < PUBLICS; ++i) {
+      map << " " << hex4(segment_of_public(i)) << ":" << hex4(offset_of_public(i)) << "  " << name_of_public(i)
+          << "\r\n";
+    }
+  }
+  const auto frame = [&](unsigned i) {
+    return "#1 " + hex4(7 + 8 * segment_of_public(i)) + ":" + hex4(offset_of_public(i) + 5) + " x\n";
+  };
+  dir.write("t.trc", "Call Stack Trace\nhead\n#0 002F:0000 A\n" + frame(1) + frame(PUBLICS - 2));
+  const ProcessResult result = dir.run({"--full-names", "t.trc"});
+  expect_outcome(result, 0,
+                 "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+0 A\r\n    #1 " + name_of_public(1) + "+5 x\r\n    #1 " +
+                     name_of_public(PUBLICS - 2) + "+5 x\r\n");
+  expect_memory_below(result, LONG_NAMES_MEMORY_LIMIT);
+}
+
 TEST_F(BadInput, TracesOfNothingButCarriageReturns) {
   // A lone CR is an ordinary character and a CR before an LF is read as the
   // line break, so these come out byte for byte, sections included, but for
@@ -483,6 +513,20 @@ class BadConfiguration : public BadInput {
     EXPECT_EQ(dir.read("work/out"), PRECIOUS) << label;
   }
 
+  // One side of a limit: the map found through the home, or not.
+  struct LimitCase {
+    std::size_t length;
+    bool found;
+    const char* label;
+  };
+  void expect_limit(const ProcessResult& result, const LimitCase& limit) const {
+    if (limit.found) {
+      expect_found(result, limit.label);
+    } else {
+      expect_not_found(result, limit.label);
+    }
+  }
+
   // A name in the test's directory whose MS-DOS form has `length`
   // characters.
   std::string name_for_length(std::size_t length, char fill) const {
@@ -522,16 +566,12 @@ TEST_F(BadConfiguration, AReferenceChainAtEachOfItsLimits) {
 
   // A reference of 25 characters names no variable and stays as written;
   // one of 26 fails the lookup.
-  for (const std::size_t length : {std::size_t{25}, std::size_t{26}}) {
-    const std::string reference = "%" + std::string(length, 'R') + "%";
+  for (const LimitCase& limit :
+       {LimitCase{25, true, "a name of 25 characters"}, {26, false, "a name of 26 characters"}}) {
+    const std::string reference = "%" + std::string(limit.length, 'R') + "%";
     put_map_under("refs/" + reference);
-    const ProcessResult result =
-        run({"KORVEL_HOME=" + dos_path_from_work("refs") + "\\" + reference, "MISSING_CONFIG_ERROR=FALSE"});
-    if (length == 25) {
-      expect_found(result, "a name of 25 characters");
-    } else {
-      expect_not_found(result, "a name of 26 characters");
-    }
+    expect_limit(run({"KORVEL_HOME=" + dos_path_from_work("refs") + "\\" + reference, "MISSING_CONFIG_ERROR=FALSE"}),
+                 limit);
   }
 }
 
@@ -563,14 +603,10 @@ TEST_F(BadConfiguration, ValuesAndLinesAtTheirLimits) {
     const std::string head = "KORVEL_HOME =";
     return head + std::string(length - head.size() - home.size(), ' ') + home + "\r\n";
   };
-  for (const std::size_t length : {std::size_t{330}, std::size_t{331}}) {
-    dir.write("conf/SITE.KOR", file_line(length));
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work("conf/SITE.KOR")});
-    if (length == 330) {
-      expect_found(result, "a configuration line of 330 characters");
-    } else {
-      expect_not_found(result, "a configuration line of 331 characters");
-    }
+  for (const LimitCase& limit : {LimitCase{330, true, "a configuration line of 330 characters"},
+                                 {331, false, "a configuration line of 331 characters"}}) {
+    dir.write("conf/SITE.KOR", file_line(limit.length));
+    expect_limit(run({"CONFIG_FILES=" + dos_path_from_work("conf/SITE.KOR")}), limit);
   }
 }
 
@@ -578,29 +614,22 @@ TEST_F(BadConfiguration, ConfigurationItemsAtTheirLimits) {
   put_map_under("home");
   const std::string setting = "KORVEL_HOME = " + dos_path_from_work("home") + "\r\n";
   // A file named by an item of 143 characters opens, one of 144 does not.
-  for (const std::size_t length : {std::size_t{143}, std::size_t{144}}) {
-    const std::string name = name_for_length(length, 'f');
+  for (const LimitCase& limit :
+       {LimitCase{143, true, "a file item of 143 characters"}, {144, false, "a file item of 144 characters"}}) {
+    const std::string name = name_for_length(limit.length, 'f');
     dir.write(name, setting);
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work(name)});
-    if (length == 143) {
-      expect_found(result, "a file item of 143 characters");
-    } else {
-      expect_not_found(result, "a file item of 144 characters");
-    }
+    expect_limit(run({"CONFIG_FILES=" + dos_path_from_work(name)}), limit);
   }
   // A directory item stands for CONFIG.KOR in it: 132 characters leave room
   // for \CONFIG.KOR, 133 do not, unless the last of them is a backslash.
-  for (const std::size_t length : {std::size_t{132}, std::size_t{133}}) {
-    const std::string name = name_for_length(length, 'd');
+  for (const LimitCase& limit : {LimitCase{132, true, "a directory item of 132 characters"},
+                                 {133, false, "a directory item of 133 characters"}}) {
+    const std::string name = name_for_length(limit.length, 'd');
     dir.write(name + "/CONFIG.KOR", setting);
-    const ProcessResult result = run({"CONFIG_FILES=" + dos_path_from_work(name)});
-    if (length == 132) {
-      expect_found(result, "a directory item of 132 characters");
-      expect_found(run({"CONFIG_FILES=" + dos_path_from_work(name) + "\\"}), "the same with a backslash");
-    } else {
-      expect_not_found(result, "a directory item of 133 characters");
-    }
+    expect_limit(run({"CONFIG_FILES=" + dos_path_from_work(name)}), limit);
   }
+  expect_found(run({"CONFIG_FILES=" + dos_path_from_work(name_for_length(132, 'd')) + "\\"}),
+               "132 characters and a backslash");
 }
 
 TEST_F(BadConfiguration, ADirectoryOrNothingAtEveryPathOfTheHomeSearch) {

@@ -266,12 +266,22 @@ class MapExplanations : public ::testing::Test {
 const ExpectedLine NOT_HERE{"tracesym: cannot open map file 'KORVEL.MAP' in the current directory",
                             "No such file or directory"};
 
+// The last line when the map was found nowhere, with what KORVEL_HOME is now.
+ExpectedLine ways_out(const std::string& home_now) {
+  return {
+      "tracesym: to use a map, put KORVEL.MAP in the current directory, set KORVEL_HOME in the environment to the "
+      "directory that holds BIN\\KORVEL.MAP (" +
+          home_now + "), or name the map with -m PATH",
+      ""};
+}
+
 TEST_F(MapExplanations, EveryPlaceTriedInOrder) {
   expect_explained(run({"KORVEL_HOME=" + home()}),
                    {NOT_HERE,
                     {"tracesym: cannot open map file '" + home_map() + "' in the home directory (KORVEL_HOME is '" +
                          home() + "', from the environment)",
-                     "No such file or directory"}});
+                     "No such file or directory"},
+                    ways_out("it is now '" + home() + "', from the environment")});
 }
 
 TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
@@ -281,7 +291,8 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
                              {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ does not "
                               "expand: CONFIG_FILE_MISSING (9241/1008): 'C:\\KORVEL6\\CONFIG.KOR', listed in "
                               "CONFIG_FILES, was not found; set MISSING_CONFIG_ERROR=FALSE to skip missing files",
-                              ""}});
+                              ""},
+                             ways_out("now its lookup fails, as said above")});
   dir.write("conf/SITE.KOR", "; site\r\nKORVEL_HOME = " + home() + "\r\n");
   const std::string site = dos_path_from_work("conf/SITE.KOR");
   const std::string site_on_host = EXACT_REASONS ? "../conf/SITE.KOR" : site;
@@ -289,7 +300,8 @@ TEST_F(MapExplanations, TheConfigurationErrorByNameAndWhereAValueCameFrom) {
                    {NOT_HERE,
                     {"tracesym: cannot open map file '" + home_map() + "' in the home directory (KORVEL_HOME is '" +
                          home() + "', from " + site_on_host + ":2)",
-                     "No such file or directory"}});
+                     "No such file or directory"},
+                    ways_out("it is now '" + home() + "', from " + site_on_host + ":2")});
 }
 
 TEST_F(MapExplanations, AHomePathOverTheLimit) {
@@ -300,7 +312,8 @@ TEST_F(MapExplanations, AHomePathOverTheLimit) {
       {NOT_HERE,
        {"tracesym: no map looked for in the home directory: %KORVEL_HOME%\\BIN\\ expands to '" + home +
             "\\BIN\\', 114 characters, over the limit of 113 (KORVEL_HOME is '" + home + "', from the environment)",
-        ""}});
+        ""},
+       ways_out("it is now '" + home + "', from the environment")});
 }
 
 TEST_F(MapExplanations, AMapWithoutItsListing) {
@@ -323,7 +336,8 @@ TEST_F(MapExplanations, AMapThatIsADirectoryIsPassedOver) {
   expect_explained(result, {{"tracesym: cannot open map file 'KORVEL.MAP' in the current directory", "Is a directory"},
                             {"tracesym: cannot open map file '" + home_map() +
                                  "' in the home directory (KORVEL_HOME is '" + home() + "', from the environment)",
-                             "No such file or directory"}});
+                             "No such file or directory"},
+                            ways_out("it is now '" + home() + "', from the environment")});
 }
 
 // Sections of one frame each: a header line, the line under it, the frame,

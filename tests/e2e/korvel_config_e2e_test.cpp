@@ -184,11 +184,11 @@ TEST_F(KorvelConfigRun, EachErrorTheCommandCanShow) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{long_argument}, "NAME_TOO_LONG (9241/1003): the name " + shown + " has more than 25 characters"},
       {{"REMOTE"},
-       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has more than 330 "
-       "characters"},
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has 407 characters, more "
+       "than 330"},
       {{"--all", "LOCAL"},
        "VALUE_TOO_LONG (9241/1005): the value of LOCAL at " + host_form("conf/LONG.KOR") +
-           ":1 has more than 255 characters"},
+           ":1 has 300 characters, more than 255"},
       {{"--expand", "%LOOP%"},
        "TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held a reference after 20 passes "
        "(a circular or too deeply nested reference)"},
@@ -199,6 +199,150 @@ TEST_F(KorvelConfigRun, EachErrorTheCommandCanShow) {
   for (const auto& [arguments, error] : cases) {
     expect(arguments, environment, 3, "", "korvel-config: " + error + "\n");
   }
+}
+
+// Each error says what is there and why it was not used, where the value
+// that was too long came from, and the chain of a loop; status and numbers
+// stay the service's.
+TEST_F(KorvelConfigRun, MessagesNameTheirCause) {
+  std::filesystem::create_directories(dir.path() / "conf/empty");
+  std::filesystem::create_directories(dir.path() / "conf/nested/CONFIG.KOR");
+  dir.write("conf/LATE.KOR", "MISSING_CONFIG_ERROR = FALSE\r\n");
+  // A name that exists and is over the limit of 143 characters.
+  const std::string long_name = "conf/" + std::string(146, 'n');
+  dir.write(long_name, "LOCAL = X\r\n");
+  const std::string skip = "; set MISSING_CONFIG_ERROR=FALSE to skip missing files";
+  const std::string missing = "CONFIG_FILE_MISSING (9241/1008): ";
+  const std::string list_of_260 = "CONFIG_FILES=" + std::string(260, 'c');
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"CONFIG_FILES=" + dos_form("conf/empty")},
+       {"LOCAL"},
+       3,
+       missing + dos_form("conf/empty") + " is a directory without CONFIG.KOR" + skip},
+      {{"CONFIG_FILES=" + dos_form("conf/nested")},
+       {"LOCAL"},
+       3,
+       missing + dos_form("conf/nested") + " is a directory whose CONFIG.KOR is itself a directory" + skip},
+      {{"CONFIG_FILES=" + dos_form(long_name)},
+       {"LOCAL"},
+       3,
+       missing + "'" + dos_form(long_name).substr(0, 40) +
+           "...' (151 characters) is longer than 143 characters, the longest name that a configuration file may "
+           "have" +
+           skip},
+      {{"CONFIG_FILES=a.kor:b.kor"},
+       {"LOCAL"},
+       3,
+       missing + "a.kor:b.kor was not found (CONFIG_FILES separates its items with ';', not ':')" + skip},
+      {{"CONFIG_FILES=" + gone() + ";" + dos_form("conf/LATE.KOR")},
+       {"LOCAL"},
+       3,
+       missing + gone() + " was not found; MISSING_CONFIG_ERROR=FALSE at " + host_form("conf/LATE.KOR") +
+           ":1 does not count for it: that line comes after it in CONFIG_FILES, and an item that does not open is "
+           "judged by what is set before it (here TRUE, the built-in default)"},
+      {{list_of_260},
+       {"LOCAL"},
+       3,
+       "VALUE_TOO_LONG (9241/1005): the value of CONFIG_FILES in the environment has 260 characters, more than "
+       "255: the list of configuration files could not be made"},
+      {{list_of_260},
+       {"CONFIG_FILES"},
+       3,
+       "VALUE_TOO_LONG (9241/1005): the value of CONFIG_FILES in the environment has 260 characters, more than "
+       "255"},
+      {{"KORVEL_HOME=" + std::string(329, 'h')},
+       {"LOCAL"},
+       3,
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets KORVEL_HOME has 341 characters, "
+       "more than 330; CONFIG_FILES, the built-in default %KORVEL_HOME%\\CONFIG.KOR, refers to it: the list of "
+       "configuration files could not be made"},
+      {{"KORVEL_HOME=%KORVEL_HOME%"},
+       {"LOCAL"},
+       3,
+       "TOO_MANY_PASSES (9202/1000): CONFIG_FILES, the built-in default %KORVEL_HOME%\\CONFIG.KOR, refers to "
+       "KORVEL_HOME, set in the environment to %KORVEL_HOME%, which refers to itself: the list of configuration "
+       "files still held a reference after 20 passes"},
+      // A name with a blank is not a qualifier and a name.
+      {example_environment(), {"N1 LOCAL"}, 1, "'N1 LOCAL' is not set"},
+      {example_environment(), {"-q", "N1", "LOCAL"}, 1, "N1 LOCAL is not set"},
+  };
+  for (const Case& c : cases) expect(c.arguments, c.environment, c.status, "", "korvel-config: " + c.error + "\n");
+}
+
+// With "*" for the name, two lines of one variable written in two ways are
+// two entries; each shows the name as its line wrote it.
+TEST_F(KorvelConfigRun, AllOfEveryNameShowsHowEachLineWroteIt) {
+  dir.write("conf/NAMES.KOR", "korvel_h = /x\r\nKORVEL_HOME=/y\r\n");
+  const ProcessResult result = run({"--all", "*"}, {"CONFIG_FILES=" + dos_form("conf/NAMES.KOR")});
+  EXPECT_EQ(result.status, 0);
+  const std::string names = host_form("conf/NAMES.KOR");
+  EXPECT_NE(result.standard_output.find(names + ":1\tKORVEL_HOME (korvel_h)=/x\n" + names + ":2\tKORVEL_HOME=/y\n"),
+            std::string::npos)
+      << result.standard_output;
+  EXPECT_EQ(result.standard_error, "");
+}
+
+// --source shows the lines of one source; the lookup is the same.
+TEST_F(KorvelConfigRun, SourceLimitsWhatAllAndListShow) {
+  const auto environment = example_environment();
+  expect({"--all", "LOCAL", "--source", "files"}, environment, 0,
+         site_path() + ":2\tLOCAL=L:\n" + site_path() + ":3\tNODE1 LOCAL=N:\n");
+  expect({"--all", "LOCAL", "--source=environment"}, environment, 1, "",
+         "korvel-config: * * LOCAL is not set in the environment\n");
+  expect({"--source", "defaults", "--all", "REM"}, environment, 0, "built-in default\tREMOTE=A:\n");
+  const ProcessResult list = run({"--list", "--source", "environment"}, environment);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.standard_output, "environment\tCONFIG_FILES=" + site() + ";" + gone() + ";" + node() +
+                                      "\nenvironment\tUSERNAME=ann\nenvironment\tMISSING_CONFIG_ERROR=FALSE\n");
+  const ProcessResult files = run({"--list", "--source", "files"}, environment);
+  EXPECT_EQ(files.standard_output, site_path() + ":1\tKORVEL_HOME=%ROOT%\\korvel\n" + site_path() + ":2\tLOCAL=L:\n" +
+                                       node_path() + ":2\tINTERRUPT=42\n");
+  expect({"--source", "files", "LOCAL"}, environment, 2, "",
+         "korvel-config: --source goes only with --all or --list\n" + TRY_HELP);
+}
+
+// --check over a configuration with one of each finding, and over a clean
+// one.
+TEST_F(KorvelConfigRun, CheckFindsWhatIsWrongWithTheConfiguration) {
+  dir.write("conf/CHECK.KOR",
+            "KORVEL_HOEM = /x\r\n"        // 1: a misspelling
+            "LOCAL = L:\r\n"              // 2: the environment sets LOCAL first
+            "INT = 5\r\n"                 // 3: an abbreviation: no finding
+            "\r\n"                        // 4: blank
+            "this line is a comment\r\n"  // 5: no equals sign: a comment
+            "NOT A LINE = \r\n"           // 6: sets nothing
+            "INTERRUPT = 6\r\n"           // 7: INT on line 3 sets it first
+            "UTILITY_MSG = %LOOP%\r\n"    // 8: does not expand
+            "MYVAR = own\r\n"             // 9: the family's own name
+            "NODE1 LOCAL = N:\r\n");      // 10: qualified: its own line
+  const std::string check = host_form("conf/CHECK.KOR");
+  const std::vector<std::string> environment{"CONFIG_FILES=" + dos_form("conf/CHECK.KOR") + ";" + gone(),
+                                             "MISSING_CONFIG_ERROR=FALSE", "LOOP=%LOOP%", "LOCAL=E:"};
+  expect({"--check"}, environment, 1,
+         "environment: CONFIG_FILES item " + gone() + " was not found; skipped\n" + check +
+             ":1: KORVEL_HOEM looks like a misspelling of KORVEL_HOME, two letters exchanged\n" + check +
+             ":2: can never be the answer: LOCAL is set before it in the environment\n" + check +
+             ":6: sets nothing: not a configuration line ([QUALIFIER [QUALIFIER]] NAME = VALUE)\n" + check +
+             ":7: can never be the answer: INTERRUPT is set before it at " + check + ":3\n" + check +
+             ":8: the value of UTILITY_MSG does not expand: TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held "
+             "a reference after 20 passes (a circular or too deeply nested reference)\n"
+             "6 findings\n");
+  dir.write("conf/CLEAN.KOR", "KORVEL_HOME = C:\\srv\r\nLOCAL = L:\r\n");
+  expect({"--check"}, {"CONFIG_FILES=" + dos_form("conf/CLEAN.KOR")}, 0, "no findings\n");
+  // A missing file that stops every lookup: the configuration cannot be
+  // read as the service reads it.
+  expect({"--check"}, {"CONFIG_FILES=" + gone() + ";" + dos_form("conf/CLEAN.KOR")}, 3,
+         "environment: CONFIG_FILES item " + gone() +
+             " was not found; an error: every lookup that reaches it fails\n"
+             "1 finding\n",
+         "korvel-config: CONFIG_FILE_MISSING (9241/1008): " + gone() + " was not found" +
+             "; set MISSING_CONFIG_ERROR=FALSE to skip missing files\n");
 }
 
 TEST_F(KorvelConfigRun, HelpAndVersion) {

@@ -5,8 +5,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/text_reader.h"
@@ -156,6 +161,106 @@ TEST(PosixHost, RelativeDosPathsStartInTheCurrentDirectory) {
   EXPECT_EQ(text, "here");
 }
 
+TEST(PosixHost, PathsNameADirectoryAFileOrNothing) {
+  TempDir dir;
+  dir.write("maps/A.MAP", "a");
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_status((dir.path() / "maps").string()).kind, host::PathKind::DIRECTORY);
+  EXPECT_EQ(native.path_status((dir.path() / "maps/A.MAP").string()).kind, host::PathKind::FILE);
+  EXPECT_EQ(native.path_status("/dev/null").kind, host::PathKind::FILE);
+  const host::PathStatus missing = native.path_status((dir.path() / "nothing").string());
+  EXPECT_EQ(missing.kind, host::PathKind::NOTHING);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(native.path_status(std::string("maps\0x", 6)).kind, host::PathKind::NOTHING);
+}
+
+TEST(PosixHost, ADirectoryListsItsRegularFilesInByteOrder) {
+  TempDir dir;
+  for (const char* name : {"b.map", "B.MAP", "a", "\xC3\xA9.MAP", "sub/inner.map"})
+    dir.write(std::string("maps/") + name, "x");
+  std::filesystem::create_directory(dir.path() / "maps/DIR.MAP");
+  std::filesystem::create_symlink(dir.path() / "maps/a", dir.path() / "maps/link.map");
+  std::filesystem::create_symlink(dir.path() / "maps/DIR.MAP", dir.path() / "maps/dirlink.map");
+  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "maps/broken.map");
+  const host::DirectoryListing listing = host::native_host().list_regular_files((dir.path() / "maps").string());
+  EXPECT_EQ(listing.error, 0);
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"B.MAP", "a", "b.map", "link.map", "\xC3\xA9.MAP"}));
+
+  EXPECT_EQ(host::native_host().list_regular_files((dir.path() / "none").string()).error, ENOENT);
+  EXPECT_EQ(host::native_host().list_regular_files((dir.path() / "maps/a").string()).error, ENOTDIR);
+}
+
+TEST(PosixHost, PathsInADirectoryTakeOneSlash) {
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_in_directory("maps", "A.MAP"), "maps/A.MAP");
+  EXPECT_EQ(native.path_in_directory("maps/", "A.MAP"), "maps/A.MAP");
+  EXPECT_EQ(native.path_in_directory("/", "A.MAP"), "/A.MAP");
+}
+
+// Sets TMPDIR for the test's span.
+class TemporaryDirectoryVariable {
+ public:
+  explicit TemporaryDirectoryVariable(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) previous_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TemporaryDirectoryVariable() {
+    if (previous_) {
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(PosixHost, ATemporaryFileHasNoNameWhileItIsWrittenAndRead) {
+  TempDir dir;
+  const TemporaryDirectoryVariable variable(dir.path().string());
+  host::TemporaryFile made = host::native_host().make_temporary_file();
+  ASSERT_NE(made.file, nullptr) << host::error_text(made.error);
+  EXPECT_EQ(made.directory, dir.path().string());
+  // Nothing is left to remove, however the process ends from here on.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  ASSERT_TRUE(made.file->write(std::string_view("spooled\n")));
+  ASSERT_TRUE(made.file->rewind());
+  EXPECT_EQ(made.file->regular_file_size(), 8u);
+  EXPECT_EQ(read_text(std::move(made.file)), "spooled\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(PosixHost, ATemporaryFileThatCannotBeMadeSaysWhereAndWhy) {
+  TempDir dir;
+  const TemporaryDirectoryVariable variable((dir.path() / "missing").string());
+  const host::TemporaryFile made = host::native_host().make_temporary_file();
+  EXPECT_EQ(made.file, nullptr);
+  EXPECT_EQ(made.error, ENOENT);
+  EXPECT_EQ(made.directory, (dir.path() / "missing").string());
+}
+
+TEST(PosixHost, OnlySeekableFilesRewind) {
+  TempDir dir;
+  std::unique_ptr<host::File> file;
+  ASSERT_EQ(host::native_host().open_file(file, dir.write("t", "abc").string(), host::Creation::MUST_EXIST,
+                                          host::Access::READ_ONLY),
+            0);
+  std::array<char, 8> bytes{};
+  EXPECT_EQ(file->read(bytes), 3u);
+  EXPECT_TRUE(file->rewind());
+  EXPECT_EQ(file->read(bytes), 3u);
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+  ::close(pipe_ends[1]);
+  std::unique_ptr<host::File> pipe_reader;
+  ASSERT_EQ(host::native_host().open_file(pipe_reader, "/dev/fd/" + std::to_string(pipe_ends[0]),
+                                          host::Creation::MUST_EXIST, host::Access::READ_ONLY),
+            0);
+  EXPECT_FALSE(pipe_reader->rewind());
+  ::close(pipe_ends[0]);
+}
+
 TEST(PosixHost, CurrentDriveIsC) { EXPECT_EQ(host::native_host().current_drive(), 3); }
 
 TEST(PosixHost, EnvironmentInTheOrderOfEnviron) {
@@ -165,6 +270,38 @@ TEST(PosixHost, EnvironmentInTheOrderOfEnviron) {
     ++index;
   }
   EXPECT_EQ(environ[index], nullptr);
+}
+
+// What a run over several traces asks of the host: a directory made once
+// (its parent must exist), the identity of a path without opening it, and
+// file names as POSIX writes and compares them.
+TEST(PosixHost, DirectoriesIdentitiesAndFileNames) {
+  TempDir dir;
+  host::Host& host = host::native_host();
+  const std::string made = (dir.path() / "made").string();
+  EXPECT_EQ(host.create_directory(made), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(host.create_directory(made), 0) << "a directory already there";
+  EXPECT_EQ(host.create_directory((dir.path() / "no/parent").string()), ENOENT);
+  const auto file = dir.write("file", "x");
+  EXPECT_EQ(host.create_directory(file.string()), EEXIST);
+
+  std::filesystem::create_hard_link(file, dir.path() / "link");
+  ASSERT_TRUE(host.path_identity(file.string()));
+  EXPECT_EQ(host.path_identity(file.string()), host.path_identity((dir.path() / "link").string()));
+  EXPECT_NE(host.path_identity(file.string()), host.path_identity(made));
+  EXPECT_FALSE(host.path_identity((dir.path() / "missing").string()));
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(host.path_identity((dir.path() / "fifo").string())) << "told without waiting for a writer";
+
+  EXPECT_EQ(host.file_name_of("a/b/t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("a\\t.trc"), "a\\t.trc");
+  EXPECT_EQ(host.file_name_of("dir/"), "");
+  EXPECT_EQ(host.path_in_directory("out", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("out/", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("/", "t.trc"), "/t.trc");
+  EXPECT_NE(host.file_name_key("T.TRC"), host.file_name_key("t.trc"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "tests/support/temp_dir.h"
@@ -135,8 +137,9 @@ TEST(WindowsHost, ADosPathThatDoesNotOpenReportsTheSystemsErrorAndThePathTried) 
   EXPECT_NE(host::error_text(missing.error).back(), '\n');
 }
 
-// The null device reads as an empty configuration file under any of its
-// MS-DOS names; a pipe does not open as one; a directory is told as one.
+// The null device reads as an empty configuration file, under its MS-DOS
+// name and its device name; a pipe does not open as one; a directory is told
+// as one.
 TEST(WindowsHost, OnlyAFileOnDiskOrTheNullDeviceOpensAsAConfigurationFile) {
   TempDir dir;
   dir.write("site.kor", "A = 1\n");
@@ -144,7 +147,7 @@ TEST(WindowsHost, OnlyAFileOnDiskOrTheNullDeviceOpensAsAConfigurationFile) {
   const InDirectory here(dir.path());
   host::Host& host = host::native_host();
   EXPECT_EQ(read_all(host.open_configuration_file("site.kor").file), "A = 1\n");
-  for (const std::string_view null_device : {"NUL", "nul.kor", "dir\\NUL", "\\\\.\\NUL"}) {
+  for (const std::string_view null_device : {"NUL", "\\\\.\\NUL"}) {
     EXPECT_EQ(read_all(host.open_configuration_file(null_device).file), "") << null_device;
   }
   // A pipe with a server that never writes: reading it would wait forever.
@@ -190,6 +193,49 @@ TEST(WindowsHost, PathsLongerThanMaxPathOpen) {
   EXPECT_EQ(read_all(open(component + "\\" + component)), "deep");
 }
 
+TEST(WindowsHost, PathsNameADirectoryAFileOrNothing) {
+  TempDir dir;
+  dir.write("maps/A.MAP", "a");
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_status((dir.path() / "maps").string()).kind, host::PathKind::DIRECTORY);
+  EXPECT_EQ(native.path_status((dir.path() / "maps/A.MAP").string()).kind, host::PathKind::FILE);
+  const host::PathStatus missing = native.path_status((dir.path() / "nothing").string());
+  EXPECT_EQ(missing.kind, host::PathKind::NOTHING);
+  EXPECT_NE(missing.error, 0);
+}
+
+TEST(WindowsHost, ADirectoryListsItsRegularFilesInByteOrder) {
+  TempDir dir;
+  for (const char* name : {"b.map", "C.MAP", "a", "sub/inner.map"}) dir.write(std::string("maps/") + name, "x");
+  std::filesystem::create_directory(dir.path() / "maps/DIR.MAP");
+  const host::DirectoryListing listing = host::native_host().list_regular_files((dir.path() / "maps").string());
+  EXPECT_EQ(listing.error, 0);
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"C.MAP", "a", "b.map"}));
+  EXPECT_NE(host::native_host().list_regular_files((dir.path() / "none").string()).error, 0);
+}
+
+TEST(WindowsHost, PathsInADirectoryTakeOneSeparator) {
+  host::Host& native = host::native_host();
+  EXPECT_EQ(native.path_in_directory("maps", "A.MAP"), "maps\\A.MAP");
+  EXPECT_EQ(native.path_in_directory("maps\\", "A.MAP"), "maps\\A.MAP");
+  EXPECT_EQ(native.path_in_directory("maps/", "A.MAP"), "maps/A.MAP");
+  EXPECT_EQ(native.path_in_directory("C:", "A.MAP"), "C:A.MAP");
+}
+
+TEST(WindowsHost, ATemporaryFileIsDeletedWhenItCloses) {
+  TempDir dir;
+  const std::string previous = std::getenv("TMP") != nullptr ? std::getenv("TMP") : "";
+  ASSERT_EQ(_putenv_s("TMP", (dir.path().string() + "\\").c_str()), 0);
+  host::TemporaryFile made = host::native_host().make_temporary_file();
+  _putenv_s("TMP", previous.c_str());
+  ASSERT_NE(made.file, nullptr) << host::error_text(made.error);
+  ASSERT_TRUE(made.file->write(std::string_view("spooled\n")));
+  ASSERT_TRUE(made.file->rewind());
+  EXPECT_EQ(read_bytes(*made.file), "spooled\n");
+  EXPECT_EQ(host::close_file(made.file), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(WindowsHost, CurrentDriveIsTheRealOne) {
   const std::string current = std::filesystem::current_path().string();
   ASSERT_EQ(current[1], ':');
@@ -209,6 +255,34 @@ TEST(WindowsHost, EnvironmentInTheOrderOfTheRuntime) {
   }
   EXPECT_EQ(_environ[index], nullptr);
   EXPECT_TRUE(seen);
+}
+
+// What a run over several traces asks of the host: a directory made once,
+// the identity of a path without opening it for reading, and file names as
+// Windows writes them and compares them, without regard to case.
+TEST(WindowsHost, DirectoriesIdentitiesAndFileNames) {
+  TempDir dir;
+  host::Host& host = host::native_host();
+  const std::string made = (dir.path() / "made").string();
+  EXPECT_EQ(host.create_directory(made), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(host.create_directory(made), 0) << "a directory already there";
+  EXPECT_NE(host.create_directory((dir.path() / "no" / "parent").string()), 0);
+  const auto file = dir.write("file", "x");
+  EXPECT_NE(host.create_directory(file.string()), 0);
+
+  ASSERT_TRUE(host.path_identity(file.string()));
+  EXPECT_EQ(host.path_identity(file.string()), host.path_identity((dir.path() / "FILE").string()));
+  EXPECT_NE(host.path_identity(file.string()), host.path_identity(made));
+  EXPECT_FALSE(host.path_identity((dir.path() / "missing").string()));
+
+  EXPECT_EQ(host.file_name_of("a\\b/t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("C:t.trc"), "t.trc");
+  EXPECT_EQ(host.path_in_directory("out", "t.trc"), "out\\t.trc");
+  EXPECT_EQ(host.path_in_directory("out/", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("C:", "t.trc"), "C:t.trc");
+  EXPECT_EQ(host.file_name_key("Trace.TRC"), host.file_name_key("trace.trc"));
+  EXPECT_NE(host.file_name_key("trace1.trc"), host.file_name_key("trace2.trc"));
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ TEST_F(WithConfiguration, ExplainShowsTheWinnerAndWhatItOverrides) {
   EXPECT_EQ(unset.errors, "korvel-config: NODE1 LOCAL is not set\n");
 }
 
+// The answer and the lines it overrides come from one search: each file is
+// read once, so that a file that changes meanwhile cannot give an answer
+// that the lines shown do not hold.
+TEST_F(WithConfiguration, ExplainReadsTheConfigurationOnce) {
+  host_.clear_open_attempts();
+  EXPECT_EQ(run({"--explain", "LOC"}).status, 0);
+  EXPECT_EQ(host_.opened_paths(), std::vector<std::string>{SITE});
+}
+
 TEST_F(WithConfiguration, Expansion) {
   expect({"--expand", "%KORVEL_HOME%\\BIN\\"}, {0, "C:\\ENV\\BIN\\\n", ""});
   // Nothing to replace is still an answer.
@@ -219,6 +228,34 @@ TEST_F(KorvelConfig, FilesThatAreTooLongOrUnreadable) {
                        "korvel-config: " + bad + " was opened but could not be read\n"});
 }
 
+// What stands at an item that does not open, and why: its own reason when
+// it is there (the retry with \\CONFIG.KOR could only fail because it is no
+// directory), what a directory lacks.
+TEST_F(KorvelConfig, AnItemThatDoesNotOpenIsToldByWhatIsThere) {
+  host_.add_unopenable_file("C:\\DENIED.KOR", EACCES);
+  host_.add_unopenable_file("C:\\DENIED.KOR\\CONFIG.KOR", ENOTDIR);
+  host_.add_special_file("C:\\PIPE.KOR");
+  host_.add_directory("C:\\EMPTY");
+  host_.set_environment({"CONFIG_FILES=C:\\DENIED.KOR"});
+  const std::string skip = "; set MISSING_CONFIG_ERROR=FALSE to skip missing files\n";
+  expect({"LOCAL"}, {3, "",
+                     "korvel-config: CONFIG_FILE_MISSING (9241/1008): C:\\DENIED.KOR could not be opened: " +
+                         host::error_text(EACCES) + skip});
+  host_.set_environment({"CONFIG_FILES=C:\\PIPE.KOR"});
+  expect({"LOCAL"}, {3, "",
+                     "korvel-config: CONFIG_FILE_MISSING (9241/1008): C:\\PIPE.KOR could not be opened: not a regular "
+                     "file" +
+                         skip});
+  host_.set_environment({"CONFIG_FILES=C:\\DENIED.KOR;C:\\PIPE.KOR;C:\\EMPTY", "MISSING_CONFIG_ERROR=FALSE"});
+  expect({"--files"}, {0,
+                       "C:\\DENIED.KOR\t/DENIED.KOR\tmissing: " + host::error_text(EACCES) +
+                           "; skipped\n"
+                           "C:\\PIPE.KOR\t/PIPE.KOR\tmissing: not a regular file; skipped\n"
+                           "C:\\EMPTY\t/EMPTY/CONFIG.KOR\tmissing: a directory without CONFIG.KOR; skipped\n"
+                           "missing files are skipped\tenvironment\tMISSING_CONFIG_ERROR=FALSE\n",
+                       ""});
+}
+
 TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
   host_.add_file("C:\\KORVEL6\\CONFIG.KOR", "LOCAL = " + std::string(300, 'v') + "\n");
   host_.set_environment({"REMOTE=" + std::string(400, 'r'), "LOOP=%LOOP%", "BIG=" + std::string(200, 'b')});
@@ -226,11 +263,11 @@ TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
       {{std::string(26, 'N')},
        "NAME_TOO_LONG (9241/1003): the name '" + std::string(26, 'N') + "' has more than 25 characters"},
       {{"REMOTE"},
-       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has more than 330 "
-       "characters"},
+       "ENVIRONMENT_LINE_TOO_LONG (9241/1004): the environment string that sets REMOTE has 407 characters, more "
+       "than 330"},
       {{"--origin", "LOC"},
        "VALUE_TOO_LONG (9241/1005): the value of LOCAL at " + FakeHost::host_path_of("C:\\KORVEL6\\CONFIG.KOR") +
-           ":1 has more than 255 characters"},
+           ":1 has 300 characters, more than 255"},
       {{"--expand", "%LOOP%"},
        "TOO_MANY_PASSES (9202/1000): the text '%LOOP%' still held a reference after 20 passes "
        "(a circular or too deeply nested reference)"},
@@ -255,8 +292,9 @@ TEST_F(KorvelConfig, EachErrorNamedWithWhatItIsAbout) {
 TEST_F(KorvelConfig, AListThatCannotBeMadeIsNamed) {
   host_.set_environment({"CONFIG_FILES=%LOOP%", "LOOP=%LOOP%"});
   const std::string error =
-      "TOO_MANY_PASSES (9202/1000): the list of configuration files, CONFIG_FILES, still held a reference after 20 "
-      "passes (a circular or too deeply nested reference)";
+      "TOO_MANY_PASSES (9202/1000): CONFIG_FILES, set in the environment to %LOOP%, refers to LOOP, set in the "
+      "environment to %LOOP%, which refers to itself: the list of configuration files still held a reference after 20 "
+      "passes";
   expect({"LOCAL"}, {3, "", "korvel-config: " + error + "\n"});
   expect({"--files"}, {3, "error\tMISSING_CONFIG_ERROR: " + error + "\n", "korvel-config: " + error + "\n"});
 }

@@ -37,6 +37,7 @@ TEST(Options, SoundCommandLines) {
       {{"--expand="}, Form::EXPAND, {}, ""},
       {{"--list"}, Form::LIST, {}, ""},
       {{"--files"}, Form::FILES, {}, ""},
+      {{"--check"}, Form::CHECK, {}, ""},
       {{"-q", "NODE1", "X"}, Form::VALUE, {"NODE1"}, "X"},
       {{"-qNODE1", "-q", "*", "--all", "X"}, Form::ALL, {"NODE1", "*"}, "X"},
       {{"--qualifier=A", "--qualifier", "B", "--origin", "X"}, Form::ORIGIN, {"A", "B"}, "X"},
@@ -84,9 +85,31 @@ TEST(Options, UnsoundCommandLinesSayWhy) {
       {{"-q", "A", "-q", "B", "-q", "C", "X"}, "at most two qualifiers (-q) can be given"},
       {{"-q", "A", "--expand", "%X%"}, "--expand takes no qualifiers: references are looked up without them"},
       {{"--files", "-q", "A"}, "--files takes no qualifiers: references are looked up without them"},
+      {{"--check", "-q", "A"}, "--check takes no qualifiers: it checks every line"},
+      {{"--check", "X"}, "unexpected argument 'X'"},
+      {{"--source", "files", "X"}, "--source goes only with --all or --list"},
+      {{"--source", "files", "--origin", "X"}, "--source goes only with --all or --list"},
+      {{"--list", "--source", "file"}, "unknown source 'file': --source takes environment, files or defaults"},
+      {{"--list", "--source"}, "option --source needs environment, files or defaults"},
+      {{"--list", "--source=files", "--source=defaults"}, "--source is given twice"},
   };
   for (const auto& [arguments, error] : cases) {
     EXPECT_EQ(parse(arguments).error, error) << ::testing::PrintToString(arguments);
+  }
+}
+
+TEST(Options, SourceLimitsAllAndList) {
+  using korvel_config::SourceFilter;
+  const std::vector<std::pair<std::vector<std::string>, SourceFilter>> cases{
+      {{"--all", "X"}, SourceFilter::EVERY},
+      {{"--source", "environment", "--all", "X"}, SourceFilter::ENVIRONMENT},
+      {{"--all", "X", "--source=files"}, SourceFilter::FILES},
+      {{"--list", "--source", "defaults"}, SourceFilter::DEFAULTS},
+  };
+  for (const auto& [arguments, source] : cases) {
+    const auto parsed = parse(arguments);
+    EXPECT_EQ(parsed.error, "") << ::testing::PrintToString(arguments);
+    EXPECT_EQ(parsed.options.source, source) << ::testing::PrintToString(arguments);
   }
 }
 

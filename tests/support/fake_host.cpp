@@ -35,6 +35,13 @@ class FakeFile final : public host::File {
     stored_->bytes.clear();
     return true;
   }
+  // Reads start again from the bytes the file holds now.
+  bool rewind() override {
+    if (closed_) return false;
+    contents_ = MemoryFile(stored_->bytes);
+    if (stored_->unreadable) contents_.fail_reads_after(0);
+    return true;
+  }
   std::optional<host::FileIdentity> identity() const override {
     return host::FileIdentity{FAKE_DEVICE, stored_->number};
   }
@@ -120,11 +127,92 @@ host::DosPathOpen FakeHost::open_dos_path(std::string_view dos_path) {
   return result;
 }
 
+namespace {
+
+// A directory's path may end in a slash, as on POSIX.
+std::string_view without_final_slash(std::string_view path) {
+  if (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+host::PathStatus FakeHost::path_status(std::string_view path) {
+  if (directories_.contains(without_final_slash(path))) return {host::PathKind::DIRECTORY, 0};
+  if (files_.contains(path)) return {host::PathKind::FILE, 0};
+  return {host::PathKind::NOTHING, ENOENT};
+}
+
+host::DirectoryListing FakeHost::list_regular_files(std::string_view directory) {
+  directory = without_final_slash(directory);
+  if (const auto error = listing_errors_.find(directory); error != listing_errors_.end()) return {error->second, {}};
+  if (!directories_.contains(directory)) return {files_.contains(directory) ? ENOTDIR : ENOENT, {}};
+  const std::string prefix = path_in_directory(directory, "");
+  host::DirectoryListing listing;
+  // The map holds its paths in byte order, and so their names.
+  for (auto file = files_.lower_bound(prefix); file != files_.end() && file->first.starts_with(prefix); ++file) {
+    const std::string_view name = std::string_view(file->first).substr(prefix.size());
+    if (name.find('/') == std::string_view::npos) listing.names.emplace_back(name);
+  }
+  return listing;
+}
+
+std::string FakeHost::path_in_directory(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  return path += name;
+}
+
+host::TemporaryFile FakeHost::make_temporary_file() {
+  host::TemporaryFile made{nullptr, temporary_error_, "/tmp"};
+  if (temporary_error_ != 0) return made;
+  auto stored = std::make_shared<StoredFile>();
+  stored->unwritable = temporary_writes_fail_;
+  made.file = std::make_unique<FakeFile>(std::move(stored), counters_, true);
+  ++temporary_files_;
+  return made;
+}
+
 host::DosPathOpen FakeHost::open_configuration_file(std::string_view dos_path) {
   const auto file = files_.find(dos_path);
   if (file == files_.end() || !file->second->special) return open_dos_path(dos_path);
   attempts_.push_back(OpenAttempt{std::string(dos_path), false});
   return host::DosPathOpen{nullptr, host::NOT_A_REGULAR_FILE, host_path_of(dos_path), host::Unopened::REFUSED};
+}
+
+int FakeHost::create_directory(std::string_view path) {
+  if (directories_.contains(path)) return 0;
+  if (files_.contains(path)) return EEXIST;
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash > 0 && !directories_.contains(path.substr(0, slash))) return ENOENT;
+  directories_.insert(std::string(path));
+  made_directories_.emplace_back(path);
+  return 0;
+}
+
+std::optional<host::FileIdentity> FakeHost::path_identity(std::string_view path) {
+  const auto file = files_.find(path);
+  if (file == files_.end()) return std::nullopt;
+  return host::FileIdentity{FAKE_DEVICE, file->second->number};
+}
+
+std::string_view FakeHost::file_name_of(std::string_view path) const {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string FakeHost::path_in_directory(std::string_view directory, std::string_view name) const {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path += name;
+}
+
+std::string FakeHost::file_name_key(std::string_view name) const {
+  std::string key(name);
+  if (fold_case_) {
+    for (char& c : key) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return key;
 }
 
 std::optional<std::string_view> FakeHost::environment_string(std::size_t index) {

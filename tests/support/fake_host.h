@@ -2,9 +2,11 @@
 // processors, files in memory under exact paths (MS-DOS paths for what the
 // program builds, any text for the paths of the command line), names that
 // are directories or that fail to open, files that fail to be read, written
-// or closed, and a record of every open attempt and of every close.
+// or closed, directories listed as a POSIX host lists them, temporary files
+// in memory, and a record of every open attempt and of every close.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -28,10 +30,11 @@ class FakeHost final : public host::Host {
     friend bool operator==(const OpenAttempt&, const OpenAttempt&) = default;
   };
 
-  // What the files opened so far have seen; it outlives the files.
+  // What the files opened so far have seen; it outlives the files, which
+  // may be read and closed on other threads.
   struct Counters {
-    std::size_t opened = 0;
-    std::size_t closed = 0;
+    std::atomic<std::size_t> opened = 0;
+    std::atomic<std::size_t> closed = 0;
   };
 
   // A file's bytes and how it fails; shared with the files opened on it, so
@@ -58,6 +61,13 @@ class FakeHost final : public host::Host {
   void add_unreadable_file(std::string path) { store(std::move(path)).unreadable = true; }
   // A name that exists as a directory: it does not open.
   void add_directory(std::string path) { directories_.insert(std::move(path)); }
+  // A directory that exists but cannot be listed, with the host's error
+  // number. The regular files of a directory are the files added under
+  // "DIRECTORY/NAME".
+  void add_unlistable_directory(std::string path, int error) {
+    listing_errors_[path] = error;
+    add_directory(std::move(path));
+  }
   // A name that is there but is no regular file (a FIFO, a device): it
   // opens through open_dos_path as an empty file, and not as a
   // configuration file.
@@ -79,6 +89,11 @@ class FakeHost final : public host::Host {
   // it: C:\KORVEL6\CONFIG.KOR is /KORVEL6/CONFIG.KOR.
   static std::string host_path_of(std::string_view dos_path);
 
+  // Temporary files cannot be made (the error given), or writes to them fail.
+  void fail_temporary_files(int error) { temporary_error_ = error; }
+  void fail_temporary_writes() { temporary_writes_fail_ = true; }
+  std::size_t temporary_files_made() const { return temporary_files_; }
+
   const std::vector<OpenAttempt>& open_attempts() const { return attempts_; }
   // The paths that opened, in order.
   std::vector<std::string> opened_paths() const;
@@ -90,6 +105,10 @@ class FakeHost final : public host::Host {
   int open_file(std::unique_ptr<host::File>& handle, std::string_view path, host::Creation creation,
                 host::Access access) override;
   host::DosPathOpen open_dos_path(std::string_view dos_path) override;
+  host::PathStatus path_status(std::string_view path) override;
+  host::DirectoryListing list_regular_files(std::string_view directory) override;
+  std::string path_in_directory(std::string_view directory, std::string_view name) override;
+  host::TemporaryFile make_temporary_file() override;
   host::DosPathOpen open_configuration_file(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }
   MemoryFile& standard_output_file() { return standard_output_; }
@@ -98,6 +117,17 @@ class FakeHost final : public host::Host {
   void set_standard_input(std::string bytes) { standard_input_ = std::move(bytes); }
   std::optional<std::string_view> environment_string(std::size_t index) override;
   int current_drive() override { return drive_; }
+  // Directories are made as the POSIX host makes them; names are POSIX
+  // paths, compared byte for byte unless `fold_case_of_names` says
+  // otherwise, as the Windows host compares them.
+  int create_directory(std::string_view path) override;
+  std::optional<host::FileIdentity> path_identity(std::string_view path) override;
+  std::string_view file_name_of(std::string_view path) const override;
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override;
+  std::string file_name_key(std::string_view name) const override;
+  void fold_case_of_names() { fold_case_ = true; }
+  // The directories made, in order.
+  const std::vector<std::string>& made_directories() const { return made_directories_; }
   unsigned processor_count() override { return processors_; }
 
  private:
@@ -110,10 +140,16 @@ class FakeHost final : public host::Host {
   unsigned processors_ = 1;
   std::map<std::string, std::shared_ptr<StoredFile>, std::less<>> files_;
   std::set<std::string, std::less<>> directories_;
+  std::map<std::string, int, std::less<>> listing_errors_;
+  int temporary_error_ = 0;
+  bool temporary_writes_fail_ = false;
+  std::size_t temporary_files_ = 0;
   std::vector<OpenAttempt> attempts_;
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
   MemoryFile standard_output_;
   std::string standard_input_;
+  bool fold_case_ = false;
+  std::vector<std::string> made_directories_;
 };
 
 }  // namespace testing_support

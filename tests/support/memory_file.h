@@ -42,6 +42,10 @@ class MemoryFile final : public host::File {
   std::optional<std::size_t> read(std::span<char> buffer) override;
   bool write(std::span<const char> bytes) override;
   bool truncate() override;
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
   std::optional<host::FileIdentity> identity() const override { return identity_; }
   bool is_regular_file() const override { return regular_; }
   std::optional<std::uint64_t> regular_file_size() const override { return told_size_; }

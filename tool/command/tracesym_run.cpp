@@ -2,17 +2,21 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
+#include "host/spool.h"
+#include "tool/command/batch_run.h"
+#include "tool/command/choose_map.h"
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
+#include "tool/command/run_steps.h"
 #include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
-#include "tool/pass/thread_budget.h"
 #include "tool/pass/threaded_pass.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/reports/calibration_report.h"
+#include "tool/reports/map_choice_report.h"
 #include "tool/reports/map_explanation.h"
+#include "tool/symbols/map_candidates.h"
 #include "tool/symbols/map_search.h"
 #include "tool/symbols/symbol_table.h"
 
@@ -72,10 +76,20 @@ class Run {
     if (std::optional<RunOutcome> failed = open_trace()) return *failed;
     if (std::optional<RunOutcome> failed = refuse_same_file()) return *failed;
     SymbolTable table;
-    const MapSearch map = load_map(table, host_, MAP_NAME);
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
-    if (command_.verbose) notes_.report(describe_found_map(map, table));
+    if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
     return finish(rewrite(table));
+  }
+
+  // --which-map: the map the run would load, on standard output, and why,
+  // in the words of -v; no output file is opened. A trace is read only to
+  // choose among several maps.
+  RunOutcome which_map(bool trace_named) {
+    SymbolTable table;
+    telling_map_ = true;
+    trace_named_ = trace_named;
+    if (std::optional<RunOutcome> failed = find_map(table)) return *failed;
+    host::close_file(trace_);
+    return {STATUS_SUCCESS, map_path_ + "\n", false, {}};
   }
 
  private:
@@ -97,17 +111,22 @@ class Run {
     return failure(CANNOT_OPEN_OUTPUT, {cannot("open", output_name(), error)});
   }
 
-  // A lone --help or --version names a trace file only when one of that name
-  // opens.
+  // A lone --help, --version or --which-map names a trace file only when
+  // one of that name opens.
   std::optional<RunOutcome> open_trace() {
     if (trace_is_standard_input()) {
       trace_ = host_.open_standard_input();
+      threads_ = 1;  // standard input is read on one thread, whatever it is
       return std::nullopt;
     }
     const int error = host_.open_file(trace_, command_.trace_path, host::Creation::MUST_EXIST, host::Access::READ_ONLY);
-    if (error == 0) return std::nullopt;
+    if (error == 0) {
+      threads_ = pass_threads(host_, *trace_);
+      return std::nullopt;
+    }
     if (command_.request == LoneRequest::HELP) return RunOutcome{0, std::string(help_text()), false, {}};
     if (command_.request == LoneRequest::VERSION) return RunOutcome{0, version_text(), false, {}};
+    if (command_.request == LoneRequest::WHICH_MAP) return Run(host_, command_, notes_).which_map(false);
     return failure(CANNOT_OPEN_TRACE, {cannot("open", trace_name(), error)});
   }
 
@@ -128,55 +147,117 @@ class Run {
     return refused;
   }
 
+  // The map: searched for, named with -m, or chosen among the candidates.
+  std::optional<RunOutcome> find_map(SymbolTable& table) {
+    if (command_.map_paths.empty()) return search_map(table);
+    const MapCandidates found = find_map_candidates(host_, command_.map_paths);
+    if (!found.usable()) return failure(CANNOT_LOAD_MAP, explain_map_paths(found));
+    if (found.candidates.size() == 1) return load_named_map(table, found.candidates.front());
+    return choose_among(table, found.candidates);
+  }
+
+  std::optional<RunOutcome> search_map(SymbolTable& table) {
+    const MapSearch map = load_map(table, host_, MAP_NAME, symbol_names(command_));
+    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
+    if (tells_map()) notes_.report(describe_found_map(map, table));
+    map_path_ = map.host_path;
+    return std::nullopt;
+  }
+
+  std::optional<RunOutcome> load_named_map(SymbolTable& table, const MapCandidate& candidate) {
+    const CandidateLoad load = load_candidate(table, host_, candidate, symbol_names(command_));
+    if (!load.loaded()) return failure(CANNOT_LOAD_MAP, {explain_candidate_failure(candidate, load)});
+    if (tells_map()) notes_.report(describe_named_map(candidate, table));
+    map_path_ = candidate.host_path;
+    return std::nullopt;
+  }
+
+  // The trace is read for the evidence, then again by the pass.
+  std::optional<RunOutcome> choose_among(SymbolTable& table, const std::vector<MapCandidate>& candidates) {
+    if (!trace_named_) {
+      return usage_error("--which-map with " + std::to_string(candidates.size()) +
+                         " candidate maps needs the trace to choose by");
+    }
+    if (trace_ == nullptr) {
+      if (std::optional<RunOutcome> failed = open_trace()) return failed;
+    }
+    if (std::optional<RunOutcome> failed = make_trace_rereadable()) return failed;
+    PassOptions options;
+    options.threads = threads_;
+    ChosenMap chosen = choose_map(host_, candidates, *trace_, options, symbol_names(command_));
+    if (chosen.read_failed) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), chosen.read_error));
+    }
+    if (!chosen.choice.chosen) return failure(CANNOT_LOAD_MAP, explain_no_candidate_loads(chosen.choice));
+    report_choice(chosen.choice);
+    if (!trace_->rewind()) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read again", trace_name(), trace_->last_error()));
+    }
+    table = std::move(chosen.table);
+    map_path_ = chosen.choice.candidates[*chosen.choice.chosen].candidate.host_path;
+    return std::nullopt;
+  }
+
+  // Standard input and other streams are read once: they are copied into a
+  // temporary file, which the choice and the pass read in turn.
+  std::optional<RunOutcome> make_trace_rereadable() {
+    if (!trace_is_standard_input() && trace_->is_regular_file()) return std::nullopt;
+    host::Spool spool = host::spool_to_temporary_file(host_, *trace_);
+    if (spool.failure == host::Spool::Failure::READ) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), spool.error));
+    }
+    if (spool.failure != host::Spool::Failure::NONE) {
+      const std::string copy =
+          "a temporary file in " + quoted(spool.directory) + " to hold " + trace_name() + " while its map is chosen";
+      const std::string_view action = spool.failure == host::Spool::Failure::MAKE ? "make" : "write";
+      return failure(CANNOT_LOAD_MAP, {cannot(action, copy, spool.error)});
+    }
+    trace_ = std::move(spool.file);
+    return std::nullopt;
+  }
+
+  void report_choice(const MapChoice& choice) {
+    const MapChoiceLines lines = describe_map_choice(choice, trace_label(command_.trace_path));
+    for (const std::string& line : lines.passed_over) notes_.report(line);
+    if (tells_map()) {
+      for (const std::string& line : lines.figures) notes_.report(line);
+    }
+    notes_.report(lines.verdict);
+    choice_doubtful_ = choice.doubtful();
+  }
+
+  // Whether the map found is described: with -v, and always for --which-map.
+  bool tells_map() const { return telling_map_ || command_.verbose; }
+
   // The pass, from the truncation of the output file to its flush.
   RunOutcome rewrite(const SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
-    PassOptions options;
-    // Standard input is read on one thread, whatever it is.
-    options.threads = trace_is_standard_input() ? 1 : pass_threads(host_, *trace_);
-    // The threads the pass may start beside the run's own: its workers and
-    // its reader.
-    ThreadBudget budget(options.threads + 1);
-    options.budget = &budget;
-    const RewriteOutcome outcome = rewrite_trace(
-        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
-        options);
-    if (!outcome.read_failed && !outcome.write_failed && outcome.stopped == PassStop::NONE) {
-      report.trace_read(outcome.sections);
+    const TracePass pass =
+        pass_over_trace(std::move(trace_), command_.trace_path, stream, table, threads_, command_, notes_);
+    if (pass.write_failed()) return cannot_write();
+    // The output is not what it should be, though every write went through:
+    // the fixed message of a failed write, and why.
+    if (const std::optional<std::string> why = why_stopped_short(pass.outcome, output_name())) {
+      return failure_on_standard_error(CANNOT_WRITE_OUTPUT, *why);
     }
-    report.finish();
-    const bool flushed = stream.flush();
-    if (outcome.write_failed || !flushed) return cannot_write();
-    if (outcome.stopped != PassStop::NONE) return stopped_short(outcome);
-    if (outcome.read_failed) {
-      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
+    if (pass.outcome.read_failed) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), pass.outcome.read_error));
     }
     // --strict: the output stands, but a script learns that its names are
     // in doubt.
-    if (command_.strict && report.names_doubtful()) return {STATUS_STRICT, {}, false, {}};
+    if (strict_fails(command_, pass, choice_doubtful_)) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 
+  // A failed close is a failed write, also after --strict's status.
   RunOutcome finish(RunOutcome outcome) {
     if (!output_is_named()) return outcome;
     const int error = host::close_file(output_file_);
-    if (error != 0 && outcome.status == 0) {
+    if (error != 0 && outcome.status < STATUS_FAILED) {
       return failure_on_standard_error(CANNOT_WRITE_OUTPUT, cannot("write", output_name(), error));
     }
     return outcome;
-  }
-
-  // The output is not what it should be, though every write went through:
-  // the fixed message of a failed write, and why on standard error.
-  RunOutcome stopped_short(const RewriteOutcome& outcome) const {
-    const std::string why =
-        outcome.stopped == PassStop::OUT_OF_MEMORY ? "memory ran out" : "a thread of the pass failed";
-    return failure_on_standard_error(
-        CANNOT_WRITE_OUTPUT,
-        diagnostic("cannot write " + output_name() + " in full: " + why + " after line " +
-                   std::to_string(outcome.lines_written) + " of the trace, and the output ends there"));
   }
 
   RunOutcome cannot_write() {
@@ -188,11 +269,23 @@ class Run {
   Diagnostics& notes_;
   std::unique_ptr<host::File> output_file_;
   std::unique_ptr<host::File> trace_;
+  unsigned threads_ = 1;
+  // Whether the choice of the map was a tie or without evidence, which
+  // counts for --strict like a warning of the pass.
+  bool choice_doubtful_ = false;
+  // --which-map: the map is always described, and the trace may be absent.
+  bool telling_map_ = false;
+  bool trace_named_ = true;
+  std::string map_path_;  // the map loaded, as opened on this host
 };
+
+}  // namespace
 
 RunOutcome usage_error(std::string_view reason) {
   return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
 }
+
+namespace {
 
 // What the scan passed over is told, so that a user who meant it to count
 // learns that it did not.
@@ -215,6 +308,8 @@ RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host&
   if (command.show_usage) return {STATUS_SUCCESS, std::string(USAGE), false, {}};
   if (command.usage_error) return usage_error(*command.usage_error);
   tell_ignored(command, notes);
+  if (command.output_dir && !command.trace_paths.empty()) return run_batch(command, host, notes);
+  if (command.which_map) return Run(host, command, notes).which_map(!command.trace_path.empty());
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and
   // the map are ready, so that a failed run loses nothing.

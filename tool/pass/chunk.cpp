@@ -5,6 +5,7 @@ namespace tool {
 void RewrittenPart::clear() {
   output.clear();
   sections.clear();
+  resolved.clear();
   end_state = PassState{};
   line_feeds = 0;
   calibrations = 0;

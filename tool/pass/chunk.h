@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,20 +20,15 @@
 
 namespace tool {
 
-// A section calibrated in a part, kept until the writer reports it: the
-// frame is a view into the chunk's text, the resolved text is copied here
-// (record.resolved is pointed at it when the section is reported), the
-// line number counts from the chunk's start and the output offset from the
-// part's.
-struct KeptSection {
-  SectionCalibration record;
-  ResolvedText resolved;
-};
-
-// What the rewriter made of a part of the chunk.
+// What the rewriter made of a part of the chunk. The sections calibrated in
+// it are kept until the writer reports them: their frames are views into
+// the chunk's text, their line numbers count from the chunk's start and
+// their output offsets from the part's, and the texts they resolve to lie
+// one after another in `resolved`, each as long as its section says.
 struct RewrittenPart {
   std::vector<char> output;
-  std::vector<KeptSection> sections;
+  std::vector<SectionCalibration> sections;
+  std::string resolved;
   PassState end_state;
   std::uint64_t line_feeds = 0;  // the chunk's LFs up to the part's end
   std::uint64_t calibrations = 0;

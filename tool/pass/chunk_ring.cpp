@@ -10,6 +10,7 @@ void ChunkRing::prepare(std::size_t slot, std::size_t chunk_size, std::size_t ou
   chunk.text = std::make_unique_for_overwrite<char[]>(chunk_size);
   chunk.rewritten.output.reserve(output_room);
   chunk.rewritten.sections.reserve(sections);
+  chunk.rewritten.resolved.reserve(sections * SHORT_RESOLVED_TEXT);
 }
 
 void ChunkRing::unprepare(std::size_t slot) { slots_.at(slot) = Chunk{}; }

@@ -14,17 +14,16 @@ void ChunkWriter::write(const Chunk& chunk) {
 
 void ChunkWriter::write_part(const RewrittenPart& part, std::uint64_t offset) {
   output_.write(part.bytes());
-  for (const KeptSection& section : part.sections) report(section, offset);
+  std::string_view resolved = part.resolved;
+  for (SectionCalibration record : part.sections) {
+    record.resolved = resolved.substr(0, record.resolved.size());
+    resolved.remove_prefix(record.resolved.size());
+    record.line_number += line_feeds_;
+    record.output_offset += offset;
+    if (output_.failed() && record.output_offset >= output_.failed_block_end()) break;
+    if (observer_) observer_(record);
+  }
   findings_.add(part.findings, line_feeds_);
-}
-
-void ChunkWriter::report(const KeptSection& section, std::uint64_t offset) const {
-  SectionCalibration record = section.record;
-  record.resolved = section.resolved.view();
-  record.line_number += line_feeds_;
-  record.output_offset += offset;
-  if (output_.failed() && record.output_offset >= output_.failed_block_end()) return;
-  if (observer_) observer_(record);
 }
 
 }  // namespace tool

@@ -26,7 +26,6 @@ class ChunkWriter {
 
  private:
   void write_part(const RewrittenPart& part, std::uint64_t offset);
-  void report(const KeptSection& section, std::uint64_t offset) const;
 
   OutputStream& output_;
   const CalibrationObserver& observer_;

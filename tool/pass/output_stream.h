@@ -21,7 +21,7 @@ namespace tool {
 class OutputStream {
  public:
   // What write_formed may form at once.
-  static constexpr std::size_t FORM_ROOM = 256;
+  static constexpr std::size_t FORM_ROOM = 512;
 
   explicit OutputStream(host::OutputSink& sink, std::size_t block_size = 256 * 1024);
   OutputStream(const OutputStream&) = delete;

@@ -26,9 +26,19 @@ PieceRole step(PassState& state, std::string_view text, bool line_end) {
   return PieceRole::TEXT;
 }
 
+void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
+                              const CalibrationAnchor& anchor) {
+  resolve_address(table, calibration, address, CALIBRATION_SHIFT, anchor);
+}
+
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address) {
+  const std::optional<std::size_t> entry = resolved_entry(table, calibration, address);
+  return entry && table.name_of(*entry) == CALIBRATION_ANCHOR;
+}
+
 void calibrate_section(PassState& state, const SymbolTable& table, const CalibrationAnchor& anchor,
                        TraceAddress address) {
-  resolve_address(table, state.calibration, address, CALIBRATION_SHIFT, anchor);
+  calibrate_on_first_frame(table, state.calibration, address, anchor);
   state.section_calibrated = true;
   if (anchor.entry) state.base_known = true;
 }

@@ -46,8 +46,16 @@ PieceRole step(PassState& state, std::string_view text, bool line_end);
 // space. `text` is a piece without its line end.
 inline bool is_end_line(std::string_view text, bool line_end) { return text.empty() ? line_end : text.front() == ' '; }
 
+// The calibration that a section's first frame at `address` makes of
+// `calibration`, on the anchor (CALIBRATION_ANCHOR in the table).
+void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
+                              const CalibrationAnchor& anchor);
+// Whether the first frame then lies in the anchor: the evidence that the map
+// fits the trace.
+bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address);
+
 // Calibrates the current section on its first readable frame line, whose
-// address is given; `anchor` is CALIBRATION_ANCHOR in the table.
+// address is given.
 void calibrate_section(PassState& state, const SymbolTable& table, const CalibrationAnchor& anchor,
                        TraceAddress address);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tool/symbols/symbol_types.h"
+
 namespace tool {
 
 // Where the pass calibrated a section: on its first readable frame line.
@@ -17,6 +19,7 @@ namespace tool {
 struct SectionCalibration {
   std::uint64_t line_number = 0;      // the frame's line in the trace, from 1
   std::string_view frame;             // the frame line as read, without its line end
+  TraceAddress address;               // the frame's address
   std::string_view resolved;          // what its address resolves to under the new calibration
   bool in_anchor = false;             // whether that is a symbol of the anchor's name
   std::optional<std::uint16_t> base;  // the selector base found; none when the map lacks the anchor

@@ -16,27 +16,28 @@ std::optional<std::thread> start_system_thread(std::function<void()> work) {
   }
 }
 
-unsigned ThreadBudget::take(unsigned wanted) {
+unsigned ThreadBudget::take(unsigned wanted, unsigned minimum) {
   const std::lock_guard lock(mutex_);
   const unsigned taken = std::min(wanted, free_);
+  if (taken < minimum || taken == 0) return 0;
   free_ -= taken;
   return taken;
 }
 
-void ThreadBudget::give_back(unsigned slots) {
+void ThreadBudget::give_back(unsigned threads) {
   const std::lock_guard lock(mutex_);
-  free_ += slots;
+  free_ += threads;
 }
 
-unsigned ThreadBudget::free_slots() const {
+unsigned ThreadBudget::free_threads() const {
   const std::lock_guard lock(mutex_);
   return free_;
 }
 
-void ThreadSlots::keep(unsigned kept) {
-  if (kept >= count_) return;
-  budget_.give_back(count_ - kept);
-  count_ = kept;
+void ThreadLease::keep(unsigned kept) {
+  if (kept >= threads_) return;
+  budget_.give_back(threads_ - kept);
+  threads_ = kept;
 }
 
 }  // namespace tool

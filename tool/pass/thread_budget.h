@@ -1,14 +1,14 @@
-// The threads a run may start beside its own, shared by every pass of the
-// run. A slot is one thread. A batch that rewrites several traces side by
-// side takes a slot for each trace it gives a thread of its own; the
-// threaded pass of a large trace takes what is free for its reader and its
-// workers, and runs on the caller's thread alone, which needs no slot, when
-// it gets too few. Slots go back when the threads that held them have
-// ended, so that a trace that finishes leaves its slots to the others.
+// Threads that passes running side by side share, so that together they
+// never run more than the budget allows: each trace of a run over several
+// traces holds one while it is rewritten, and the threaded pass over a
+// large trace leases what is free for its reader and its workers, and runs
+// on the caller's thread alone, which needs no thread of the budget, when
+// it gets too few. Leased threads go back when the lease ends, so that a
+// trace that finishes leaves its threads to the others.
 //
 // Threads are started through the budget. A thread that the system does
 // not give is no error: the caller goes on with the threads it has, and
-// gives the slot back.
+// gives the rest of its lease back.
 #pragma once
 
 #include <functional>
@@ -27,18 +27,18 @@ std::optional<std::thread> start_system_thread(std::function<void()> work);
 
 class ThreadBudget {
  public:
-  explicit ThreadBudget(unsigned slots, ThreadStart start = start_system_thread)
-      : free_(slots), start_(std::move(start)) {}
+  explicit ThreadBudget(unsigned threads, ThreadStart start = start_system_thread)
+      : free_(threads), start_(std::move(start)) {}
   ThreadBudget(const ThreadBudget&) = delete;
   ThreadBudget& operator=(const ThreadBudget&) = delete;
 
-  // Takes up to `wanted` slots; returns how many it took (0 when none is
-  // free).
-  unsigned take(unsigned wanted);
-  void give_back(unsigned slots);
-  unsigned free_slots() const;
+  // Takes up to `wanted` of the threads that are free, without waiting, but
+  // none unless at least `minimum` are; returns how many it took.
+  unsigned take(unsigned wanted, unsigned minimum = 1);
+  void give_back(unsigned threads);
+  unsigned free_threads() const;
 
-  // Starts `work` on a thread in a slot that the caller has taken.
+  // Starts `work` on one of the threads that the caller has taken.
   std::optional<std::thread> start(std::function<void()> work) const { return start_(std::move(work)); }
 
  private:
@@ -47,22 +47,23 @@ class ThreadBudget {
   ThreadStart start_;
 };
 
-// Slots taken from a budget for as long as it lives.
-class ThreadSlots {
+// Threads taken from a budget for as long as the lease lives.
+class ThreadLease {
  public:
-  ThreadSlots(ThreadBudget& budget, unsigned wanted) : budget_(budget), count_(budget.take(wanted)) {}
-  ~ThreadSlots() { budget_.give_back(count_); }
-  ThreadSlots(const ThreadSlots&) = delete;
-  ThreadSlots& operator=(const ThreadSlots&) = delete;
+  ThreadLease(ThreadBudget& budget, unsigned wanted, unsigned minimum = 1)
+      : budget_(budget), threads_(budget.take(wanted, minimum)) {}
+  ~ThreadLease() { budget_.give_back(threads_); }
+  ThreadLease(const ThreadLease&) = delete;
+  ThreadLease& operator=(const ThreadLease&) = delete;
 
-  unsigned count() const { return count_; }
-  // Gives back the slots beyond the first `kept`.
-  void keep(unsigned kept);
+  unsigned threads() const { return threads_; }
   ThreadBudget& budget() const { return budget_; }
+  // Gives back the threads beyond the first `kept`.
+  void keep(unsigned kept);
 
  private:
   ThreadBudget& budget_;
-  unsigned count_;
+  unsigned threads_;
 };
 
 }  // namespace tool

@@ -52,6 +52,11 @@ std::optional<unsigned> threads_from_environment(host::Host& host) {
   }
 }
 
+bool is_large(const host::File& trace, std::size_t threshold) {
+  const std::optional<std::uint64_t> size = trace.regular_file_size();
+  return size && *size > threshold;
+}
+
 // A worker's output, collected in memory for the writer.
 class PartSink final : public host::OutputSink {
  public:
@@ -89,8 +94,8 @@ class ThreadedPass {
 
   // Nothing when too few threads started: the trace is then still unread.
   std::optional<RewriteOutcome> run(ThreadBudget& budget) {
-    ThreadSlots slots(budget, options_.threads + 1);
-    const std::size_t prepared = start_threads(slots);
+    ThreadLease lease(budget, options_.threads + 1, MINIMUM_WORKERS + 1);
+    const std::size_t prepared = start_threads(lease);
     if (threads_.size() < MINIMUM_WORKERS + 1) return std::nullopt;
     ring_.open(prepared);
     ChunkWriter writer(output_, observer_);
@@ -122,22 +127,22 @@ class ThreadedPass {
   // have room for what they take as they go (a section's calibration kept
   // for the writer, output longer than was set aside). Returns the slots of
   // the ring made ready.
-  std::size_t start_threads(ThreadSlots& slots) {
-    if (slots.count() < MINIMUM_WORKERS + 1) return 0;
-    threads_.reserve(slots.count());
+  std::size_t start_threads(ThreadLease& lease) {
+    if (lease.threads() < MINIMUM_WORKERS + 1) return 0;
+    threads_.reserve(lease.threads());
     std::size_t prepared = 0;
-    if (!prepare(prepared, SPARE_CHUNKS) || !start([this] { read_chunks(); }, slots)) return 0;
+    if (!prepare(prepared, SPARE_CHUNKS) || !start([this] { read_chunks(); }, lease)) return 0;
     bool at_limit = false;
-    while (threads_.size() < slots.count() && !at_limit) {
+    while (threads_.size() < lease.threads() && !at_limit) {
       const unsigned worker = static_cast<unsigned>(threads_.size() - 1);
-      at_limit = !prepare(prepared, 2) || !start([this, worker] { work(worker); }, slots);
+      at_limit = !prepare(prepared, 2) || !start([this, worker] { work(worker); }, lease);
     }
     const auto started = static_cast<unsigned>(threads_.size() - 1);
     const unsigned kept = at_limit ? started / 2 : started;
     let_go(kept);
     for (std::size_t i = 1 + kept; i < threads_.size(); ++i) threads_[i].join();
     threads_.resize(1 + kept);
-    slots.keep(1 + kept);
+    lease.keep(1 + kept);
     const std::size_t used = std::min(prepared, SPARE_CHUNKS + 2 * std::size_t{kept});
     for (std::size_t slot = used; slot < prepared; ++slot) ring_.unprepare(slot);
     return used;
@@ -174,8 +179,8 @@ class ThreadedPass {
     }
   }
 
-  bool start(std::function<void()> work, const ThreadSlots& slots) {
-    std::optional<std::thread> thread = slots.budget().start(std::move(work));
+  bool start(std::function<void()> work, const ThreadLease& lease) {
+    std::optional<std::thread> thread = lease.budget().start(std::move(work));
     if (!thread) return false;
     threads_.push_back(std::move(*thread));
     return true;
@@ -250,12 +255,12 @@ class ThreadedPass {
                     bool at_line_start) const {
     PartSink sink(part.output);
     OutputStream output(sink, WORKER_BUFFER);
-    TraceRewriter rewriter(table_, output, start, anchor_, line_feeds);
+    TraceRewriter rewriter(table_, output, start, anchor_, line_feeds, options_.form);
+    if (options_.sections_only) rewriter.find_sections_only();
     if (observer_) {
       rewriter.observe([&part](const SectionCalibration& record) {
-        KeptSection& kept = part.sections.emplace_back(KeptSection{record, {}});
-        std::copy(record.resolved.begin(), record.resolved.end(), kept.resolved.characters.begin());
-        kept.resolved.length = record.resolved.size();
+        part.sections.push_back(record);
+        part.resolved += record.resolved;
       });
     }
     rewriter.rewrite_block(text, at_line_start);
@@ -292,11 +297,22 @@ class ThreadedPass {
 
 }  // namespace
 
+std::optional<unsigned> chosen_threads(host::Host& host) {
+  const std::optional<unsigned> chosen = threads_from_environment(host);
+  if (!chosen) return std::nullopt;
+  return std::min(*chosen, MAXIMUM_THREADS);
+}
+
+unsigned large_trace_threads(host::Host& host) {
+  return chosen_threads(host).value_or(std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS));
+}
+
+unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold) {
+  return is_large(trace, threshold) ? large_trace : 1;
+}
+
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
-  const std::optional<std::uint64_t> size = trace.regular_file_size();
-  if (!size || *size <= threshold) return 1;
-  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return std::min(*chosen, MAXIMUM_THREADS);
-  return std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS);
+  return is_large(trace, threshold) ? large_trace_threads(host) : 1;
 }
 
 RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,
@@ -310,7 +326,7 @@ RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, Output
   } catch (const std::bad_alloc&) {
     // Too little memory to set the threads up: nothing was read yet.
   }
-  if (!outcome) return rewrite_trace_on_one_thread(std::move(trace), output, table, observer);
+  if (!outcome) return rewrite_trace_on_one_thread(std::move(trace), output, table, observer, options);
   host::close_file(trace);
   return *outcome;
 }

@@ -17,6 +17,7 @@ namespace tool {
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view LF_LINE_END = "\n";
 constexpr CaselessSearch HEADER_IN_ANY_CASE(SECTION_HEADER);
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
@@ -46,6 +47,11 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   return length + frame.third_word.size();
 }
 
+[[gnu::noinline]] void write_text_in_lf_form(OutputStream& output, std::string_view text, bool add_line_end) {
+  output.write(text);
+  if (add_line_end) output.write(LF_LINE_END);
+}
+
 }  // namespace
 
 void write_text(OutputStream& output, std::string_view text, bool add_line_end) {
@@ -58,12 +64,12 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
   if (add_line_end) output.write(LINE_END);
 }
 
-TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output)
-    : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR)) {}
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
+    : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR), 0, form) {}
 
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                             const CalibrationAnchor& anchor, std::uint64_t line_feeds)
-    : table_(table), output_(output), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
+                             const CalibrationAnchor& anchor, std::uint64_t line_feeds, const OutputForm& form)
+    : table_(table), output_(output), form_(form), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
   const bool line_end = ends_with_line_feed(piece);
@@ -75,14 +81,14 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   const bool copying = state_.stage == PassState::Stage::COPYING;
   switch (step(state_, text, line_end)) {
     case PieceRole::TEXT:
-      write_text(output_, text, line_end);
+      write_free_text(text, line_end);
       if (copying) note_findings(text);
       break;
     case PieceRole::FRAME:
-      write_frame(text);
+      if (!passes_over_frames()) write_frame(text);
       break;
     case PieceRole::END_LINE:
-      output_.write(LINE_END);
+      write_end_line();
       break;
   }
   line_feeds_ += line_end ? 1 : 0;
@@ -108,7 +114,7 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
       taken += copied;
       if (copied > 0) continue;
     } else if (state_.stage == PassState::Stage::FIRST_FRAME || state_.stage == PassState::Stage::FRAMES) {
-      const std::size_t rewritten = rewrite_common_frames(rest);
+      const std::size_t rewritten = passes_over_frames() ? pass_over_frames(rest) : rewrite_common_frames(rest);
       taken += rewritten;
       if (rewritten > 0) continue;
     }
@@ -151,6 +157,10 @@ std::size_t TraceRewriter::rewrite_next_piece(std::string_view text, bool& line_
 std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
   lines = lines.substr(0, free_lines_before_header(lines));
   if (findings_.looking_for_other_case()) look_for_other_case(lines);
+  if (form_.lf) {
+    copy_with_lf(lines);
+    return lines.size();
+  }
   for (std::string_view rest = lines; !rest.empty();) {
     const LineFeedScan scan = find_bare_line_feed(rest);
     line_feeds_ += scan.line_feeds;
@@ -164,6 +174,21 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
+}
+
+// Free lines with every line break as LF: the CR of each CR LF pair is left
+// out.
+void TraceRewriter::copy_with_lf(std::string_view lines) {
+  std::size_t unwritten = 0;
+  for (std::size_t line_feed = lines.find('\n'); line_feed != std::string_view::npos;
+       line_feed = lines.find('\n', line_feed + 1)) {
+    ++line_feeds_;
+    if (line_feed > 0 && lines[line_feed - 1] == '\r') {
+      output_.write(lines.substr(unwritten, line_feed - 1 - unwritten));
+      unwritten = line_feed;
+    }
+  }
+  output_.write(lines.substr(unwritten));
 }
 
 // Finds the header in another case in free lines from a line start, as the
@@ -186,6 +211,25 @@ void TraceRewriter::look_for_other_case(std::string_view lines) {
   }
 }
 
+// What an end line becomes: only its line break.
+void TraceRewriter::write_end_line() {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, {}, true);
+    return;
+  }
+  output_.write(LINE_END);
+}
+
+// The LF form keeps the text's own LFs. It stays out of line, so that the
+// design's form inlines its writes as it did alone.
+void TraceRewriter::write_free_text(std::string_view text, bool add_line_end) {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, text, add_line_end);
+    return;
+  }
+  write_text(output_, text, add_line_end);
+}
+
 // Keeps the header in another case that `text` begins with, on the line
 // after `line_feeds` lines.
 void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view text) {
@@ -198,7 +242,15 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 // calibrates the section. Everything it calls is inlined into it (the
 // compiler's own choice kept the lookup and the forming as calls, whose
 // saved registers and reloads cost about a tenth of its instructions).
-[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+  return form_.lf ? rewrite_common_frames_in<true>(lines) : rewrite_common_frames_in<false>(lines);
+}
+
+// The line end is a constant of each form, so that the loop pays nothing
+// for the choice.
+template <bool LF_FORM>
+[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames_in(std::string_view lines) {
+  static constexpr CommonLineEnd LINE_END_OF_FORM = LF_FORM ? CommonLineEnd{{'\n', '\n'}, 1} : CommonLineEnd{};
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;
@@ -210,9 +262,26 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
     if (!state_.section_calibrated) calibrate(text, frame);
     state_.stage = PassState::Stage::FRAMES;
     output_.write_formed<COMMON_FRAME_ROOM>(
-        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, LINE_END_OF_FORM, out); });
     ++line_feeds_;
     taken += *length;
+    if (sections_only_) break;  // the rest of the section is passed over
+  }
+  return taken;
+}
+
+// Lines of a calibrated section up to its end line, or up to a line that is
+// read in pieces, which the caller takes as usual: when only the sections
+// are looked for, nothing else of them matters.
+std::size_t TraceRewriter::pass_over_frames(std::string_view lines) {
+  std::size_t taken = 0;
+  for (std::size_t line_feed = lines.find('\n'); line_feed != std::string_view::npos;
+       line_feed = lines.find('\n', taken)) {
+    const std::string_view line = lines.substr(taken, line_feed + 1 - taken);
+    const std::string_view text = line_text(line);
+    if (text.size() + 1 > TRACE_PIECE || is_end_line(text, true)) break;
+    ++line_feeds_;
+    taken += line.size();
   }
   return taken;
 }
@@ -222,7 +291,7 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 void TraceRewriter::write_frame(std::string_view text) {
   const std::optional<FrameLine> frame = parse_frame_line(text);
   if (!frame) {
-    write_text(output_, text, true);
+    write_free_text(text, true);
     return;
   }
   if (!state_.section_calibrated) calibrate(text, *frame);
@@ -231,8 +300,9 @@ void TraceRewriter::write_frame(std::string_view text) {
   // output's buffer.
   output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
     const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
-    std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-    return length + LINE_END.size();
+    const std::string_view line_end = form_.lf ? LF_LINE_END : LINE_END;
+    std::memcpy(out + length, line_end.data(), line_end.size());
+    return length + line_end.size();
   });
 }
 
@@ -244,11 +314,11 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   record.line_number = line_feeds_ + 1;
   record.output_offset = output_.position();
   record.frame = text;
+  record.address = frame.address;
   ResolvedText resolved;
   resolve_address(table_, state_.calibration, frame.address, resolved);
   record.resolved = resolved.view();
-  const std::optional<std::size_t> entry = resolved_entry(table_, state_.calibration, frame.address);
-  record.in_anchor = entry && table_.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  record.in_anchor = lies_in_anchor(table_, state_.calibration, frame.address);
   if (anchor_.entry) record.base = state_.calibration.base;
   observer_(record);
 }
@@ -256,7 +326,7 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer, const PassOptions& options) {
   if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
-  return rewrite_trace_on_one_thread(std::move(trace), output, table, observer);
+  return rewrite_trace_on_one_thread(std::move(trace), output, table, observer, options);
 }
 
 namespace {
@@ -284,10 +354,12 @@ void rewrite_all(host::TextReader& reader, TraceRewriter& rewriter, const Output
 }  // namespace
 
 RewriteOutcome rewrite_trace_on_one_thread(std::unique_ptr<host::File> trace, OutputStream& output,
-                                           const SymbolTable& table, const CalibrationObserver& observer) {
+                                           const SymbolTable& table, const CalibrationObserver& observer,
+                                           const PassOptions& options) {
   host::TextReader reader(std::move(trace));
-  TraceRewriter rewriter(table, output);
+  TraceRewriter rewriter(table, output, options.form);
   rewriter.observe(observer);
+  if (options.sections_only) rewriter.find_sections_only();
   RewriteOutcome outcome;
   try {
     rewrite_all(reader, rewriter, output);

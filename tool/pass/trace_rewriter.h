@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "tool/pass/common_frame.h"
 #include "tool/pass/frame_line.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/pass_state.h"
@@ -19,6 +20,11 @@
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
+
+// How the pass writes its output, beyond the design's form.
+struct OutputForm {
+  bool lf = false;  // every line break as LF instead of CR LF
+};
 
 // Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
 void write_text(OutputStream& output, std::string_view text, bool add_line_end);
@@ -33,11 +39,11 @@ using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + RESOLVED_TEXT_ROO
 // reports end where its output ends.
 class TraceRewriter {
  public:
-  TraceRewriter(const SymbolTable& table, OutputStream& output);
+  explicit TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form = {});
   // Starts in `start`, `line_feeds` lines into the trace; `anchor` is
   // CALIBRATION_ANCHOR in the table.
   TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start, const CalibrationAnchor& anchor,
-                std::uint64_t line_feeds = 0);
+                std::uint64_t line_feeds = 0, const OutputForm& form = {});
 
   void rewrite_piece(std::string_view piece);
 
@@ -67,6 +73,10 @@ class TraceRewriter {
   // What the pass found of the sections so far.
   const SectionFindings& findings() const { return findings_; }
   void observe(CalibrationObserver observer) { observer_ = std::move(observer); }
+  // Has the pass only find the sections, for a caller that throws the
+  // output away: the frame lines after a section's calibration are passed
+  // over unread, up to the end line.
+  void find_sections_only() { sections_only_ = true; }
 
  private:
   // A piece is taken as its text and whether an LF ended it.
@@ -75,18 +85,30 @@ class TraceRewriter {
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  void copy_with_lf(std::string_view lines);
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
+  bool passes_over_frames() const {
+    return sections_only_ && state_.stage == PassState::Stage::FRAMES && state_.section_calibrated;
+  }
+  std::size_t pass_over_frames(std::string_view lines);
+  template <bool LF_FORM>
+  [[gnu::flatten]] std::size_t rewrite_common_frames_in(std::string_view lines);
+  // Text as it came, with its line breaks in the output's form.
+  void write_free_text(std::string_view text, bool add_line_end);
+  void write_end_line();
 
   const SymbolTable& table_;
   OutputStream& output_;
+  OutputForm form_;
   PassState state_;
   CalibrationAnchor anchor_;
   std::uint64_t line_feeds_ = 0;
   std::uint64_t calibrations_ = 0;
   SectionFindings findings_;
   CalibrationObserver observer_;
+  bool sections_only_ = false;
 };
 
 class ThreadBudget;
@@ -97,7 +119,11 @@ class ThreadBudget;
 // the place from which its chunk no longer depends on the one before. Its
 // threads come from `budget` (none: a budget of its own).
 struct PassOptions {
+  OutputForm form;
   unsigned threads = 1;
+  // The pass only finds the sections (TraceRewriter::find_sections_only);
+  // what it writes is not the rewritten trace.
+  bool sections_only = false;
   std::size_t chunk_size = std::size_t{512} << 10;
   std::size_t look_ahead = 1024;
   ThreadBudget* budget = nullptr;
@@ -121,14 +147,15 @@ struct RewriteOutcome {
   bool read_failed = false;
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
-  // Stopped short: the output holds the trace rewritten up to a line start,
-  // `lines_written` lines into it, and nothing after.
+  // Stopped short: the output holds the trace rewritten up to the place
+  // where the pass stopped, `lines_written` lines into it, and nothing
+  // after.
   PassStop stopped = PassStop::NONE;
   std::uint64_t lines_written = 0;
+  SectionFindings sections;
   // The calibration of the last section calibrated (none calibrated: the
   // calibration before the first).
   Calibration calibration;
-  SectionFindings sections;
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
@@ -136,8 +163,9 @@ struct RewriteOutcome {
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer = {}, const PassOptions& options = {});
 
-// The same on the calling thread alone, whatever the options say.
+// The same on the calling thread alone, whatever `options.threads` says.
 RewriteOutcome rewrite_trace_on_one_thread(std::unique_ptr<host::File> trace, OutputStream& output,
-                                           const SymbolTable& table, const CalibrationObserver& observer);
+                                           const SymbolTable& table, const CalibrationObserver& observer,
+                                           const PassOptions& options);
 
 }  // namespace tool

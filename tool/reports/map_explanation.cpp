@@ -75,6 +75,22 @@ std::string explain_home_failure(const HomeMapSearch& search) {
                 search.error);
 }
 
+// What KORVEL_HOME is now, for the ways out of a search that found nothing.
+std::string home_now(const MapSearch& search) {
+  if (!search.home || search.home->status.code != 0) return "now its lookup fails, as said above";
+  return "it is now " + quoted(expanded_home(*search.home)) + ", " + origin_text(home_line_origin(*search.home));
+}
+
+// The last line when the map was found nowhere: every way to give the run a
+// map. On a machine without the product's configuration the error about it
+// is not the advice to follow.
+std::string ways_out(const MapSearch& search) {
+  return diagnostic(
+      "to use a map, put KORVEL.MAP in the current directory, set KORVEL_HOME in the environment to "
+      "the directory that holds BIN\\KORVEL.MAP (" +
+      home_now(search) + "), or name the map with -m PATH");
+}
+
 std::string place_of(const MapSearch& search) {
   if (search.place == MapPlace::CURRENT_DIRECTORY) return "(in the current directory)";
   return "(in the home directory; " + home_origin(*search.home) + ")";
@@ -113,7 +129,11 @@ std::vector<std::string> explain_map_failure(const MapSearch& search) {
         cannot("open map file", quoted(search.current_host_path) + " in the current directory", search.current_error));
   }
   if (search.home && !search.place) tried.push_back(explain_home_failure(*search.home));
-  if (search.place) tried.push_back(explain_load_failure(search));
+  if (search.place) {
+    tried.push_back(explain_load_failure(search));
+  } else {
+    tried.push_back(ways_out(search));
+  }
   return tried;
 }
 

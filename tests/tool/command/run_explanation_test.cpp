@@ -190,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
                         {"tracesym: cannot open map file 'KORVEL.MAP' in the current directory" + because(ENOENT),
                          "tracesym: cannot open map file '/S\\x1bRV/BIN/KORVEL.MAP' in the home directory "
                          "(KORVEL_HOME is 'C:\\S\\x1bRV', from the environment)" +
-                             because(ENOENT)},
+                             because(ENOENT),
+                         "tracesym: to use a map, put KORVEL.MAP in the current directory, set KORVEL_HOME in the "
+                         "environment to the directory that holds BIN\\KORVEL.MAP (it is now 'C:\\S\\x1bRV', from the "
+                         "environment), or name the map with -m PATH"},
                         {}}),
     [](const ::testing::TestParamInfo<ExplanationCase>& run) { return std::string(run.param.label); });
 
