@@ -3,8 +3,10 @@
 # to put CR LF line ends on a text file, on the same synthetic files; the
 # frame-heavy trace on one thread and on each thread count up to the cap;
 # small inputs against cat; the choice among 10 candidate maps on the
-# frame-heavy trace and on the example; and measures tracesym's peak memory
-# on a small and a large trace.
+# frame-heavy trace and on the example; many traces through one -d run
+# against a shell loop that runs tracesym once per trace and against cp into
+# a directory, and 16 large traces through -d on each thread count; and
+# measures tracesym's peak memory on a small and a large trace.
 #
 #   bench/compare.sh [--quick] [--runs N] [--size SIZE] [--dir DIR] [--build DIR]
 #                    [--threads "1 2 4 8"]
@@ -30,10 +32,12 @@ dir=/tmp/tracesym-bench
 build="$here/../build-bench"
 memory_sizes=(1M 512M)
 thread_counts="1 2 4 8"
+many_traces=1000
+large_traces_size=32M
 quick=false
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) quick=true; size=4M; runs=1; memory_sizes=(1M 4M) ;;
+    --quick) quick=true; size=4M; runs=1; memory_sizes=(1M 4M); many_traces=50; large_traces_size=1M ;;
     --runs) runs="$2"; shift ;;
     --size) size="$2"; shift ;;
     --dir) dir="$2"; shift ;;
@@ -98,6 +102,16 @@ for memory_size in "${memory_sizes[@]}"; do
   generate_file "plain-$memory_size.trc" plain "$memory_size"
   generate_file "frames-$memory_size.trc" frames "$memory_size"
 done
+# Many copies of the example, and 16 names of one large frame-heavy trace
+# (hard links: the traces are read, never written).
+if [ ! -e "many-$many_traces/done" ]; then
+  rm -rf "many-$many_traces" && mkdir "many-$many_traces"
+  for ((i = 1; i <= many_traces; ++i)); do cp example.trc "many-$many_traces/t$i.trc"; done
+  touch "many-$many_traces/done"
+fi
+generate_file "frames-$large_traces_size.trc" frames "$large_traces_size"
+rm -rf "large-$large_traces_size" && mkdir "large-$large_traces_size"
+for i in $(seq -w 1 16); do ln "frames-$large_traces_size.trc" "large-$large_traces_size/l$i.trc"; done
 
 # --- the timings -----------------------------------------------------------
 
@@ -112,7 +126,7 @@ time_commands() { # RUNS WARMUP NAME OUTPUT COMMAND ...
     local arguments=(--style basic --runs "$runs" --export-json timings.json)
     $quick || arguments+=(--warmup "$warmup")
     local i
-    for i in "${!commands[@]}"; do arguments+=(--prepare "rm -f ${outputs[$i]} && sync"); done
+    for i in "${!commands[@]}"; do arguments+=(--prepare "rm -rf ${outputs[$i]} && sync"); done
     hyperfine "${arguments[@]}" "${commands[@]}" >>timings.txt 2>&1
     mapfile -t medians < <(grep '"median"' timings.json | tr -d ' ,' | cut -d: -f2)
   else
@@ -120,7 +134,7 @@ time_commands() { # RUNS WARMUP NAME OUTPUT COMMAND ...
     for i in "${!commands[@]}"; do
       times=()
       for ((run = 0; run < runs; ++run)); do
-        rm -f "${outputs[$i]}" && sync
+        rm -rf "${outputs[$i]}" && sync
         start=$(date +%s%N)
         bash -c "${commands[$i]}"
         times+=($(( $(date +%s%N) - start )))
@@ -229,6 +243,29 @@ time_commands $((runs * 5)) 5 \
   "example, chosen of 10" out.example-chosen "'$tracesym' -m maps-10 -o out.example-chosen example.trc 2>/dev/null"
 remember
 printf '  added: %s\n' "$(added "example, chosen of 10" "example, map named")"
+echo
+echo "== $many_traces traces of the example's size ($(wc -c <example.trc) bytes), median of $runs run(s)"
+time_commands "$runs" 1 \
+  "tracesym -d" out.many "'$tracesym' -d out.many many-$many_traces/*.trc" \
+  "a loop, tracesym per trace" out.loop \
+  "mkdir out.loop && for t in many-$many_traces/*.trc; do '$tracesym' -o out.loop/\${t##*/} \$t; done" \
+  "cp into a directory" out.cp "mkdir out.cp && cp many-$many_traces/*.trc out.cp/"
+remember
+printf '  the loop / -d: %s (at least 5 is the aim); -d / cp: %s (at most 3)\n' \
+  "$(ratio "a loop, tracesym per trace" "tracesym -d")" "$(ratio "tracesym -d" "cp into a directory")"
+if diff -r out.many out.loop >/dev/null; then echo "  the same bytes as the loop's"; else echo "  -d DIFFERS from the loop"; fi
+
+echo
+echo "== 16 traces of $large_traces_size through -d (TRACESYM_THREADS), median of $runs run(s)"
+triples=()
+for threads in $thread_counts; do
+  triples+=("$threads thread(s)" "out.d$threads" "TRACESYM_THREADS=$threads '$tracesym' -d out.d$threads large-$large_traces_size/*.trc")
+done
+time_commands "$runs" 1 "${triples[@]}"
+remember
+for threads in $thread_counts; do
+  printf '  %s thread(s): %s times as fast as 1\n' "$threads" "$(ratio "1 thread(s)" "$threads thread(s)")"
+done
 
 # --- peak memory -------------------------------------------------------------
 
@@ -247,6 +284,6 @@ if [ -x /usr/bin/time ]; then
 else
   echo "== peak memory left out: /usr/bin/time is not installed"
 fi
-rm -f out.tracesym out.cat out.dd out.unix2dos out.sed out.awk out.frames out.threads out.cat-frames out.t* \
+rm -rf out.tracesym out.cat out.dd out.unix2dos out.sed out.awk out.frames out.threads out.cat-frames out.t* \
   out.example out.cat-example out.small out.cat-small out.named1 out.chosen1 out.named out.chosen \
-  out.example-named out.example-chosen
+  out.example-named out.example-chosen out.many out.loop out.cp out.d*

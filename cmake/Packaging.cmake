@@ -1,16 +1,36 @@
 # Install rules and packages: `cmake --install` puts the programs, their
-# manual pages, korvel-config's bash completion, the README and the bundled
+# manual pages, the bash completions of both, the README and the bundled
 # example in the usual places;
 # `cpack` makes a .deb on Linux and a .zip on Windows from the same rules.
 include(GNUInstallDirs)
 
-set(TRACESYM_PACKAGE_MAINTAINER "tracesym developers <tracesym-dev@lists.korvel-tools.org>"
+# The package needs a maintainer's address, and tracesym has no mailing list
+# yet: this one is at a domain reserved for examples, so that nobody takes
+# it for a real one. A site that builds its own package names itself here.
+set(TRACESYM_PACKAGE_MAINTAINER "tracesym developers <no-list-yet@example.org>"
     CACHE STRING "Maintainer named in the packages")
 # The Debian revision of the package; the version itself is the project's.
 set(TRACESYM_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package")
 set(TRACESYM_DEBIAN_VERSION "${PROJECT_VERSION}-${TRACESYM_DEBIAN_REVISION}")
 
 set(packaging_dir ${PROJECT_BINARY_DIR}/packaging)
+
+# The README as the packages install it: the part for users. The build and
+# CI instructions, between the two markers below, are for the source tree.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "<!-- The build and CI instructions, for the source tree" source_part_begin)
+set(source_part_end_marker "<!-- End of the part for the source tree. -->\n\n")
+string(FIND "${readme}" "${source_part_end_marker}" source_part_end)
+if(source_part_begin EQUAL -1 OR source_part_end LESS source_part_begin)
+  message(FATAL_ERROR "README.md: the markers of the part for the source tree are missing")
+endif()
+string(LENGTH "${source_part_end_marker}" marker_length)
+math(EXPR user_part_begin "${source_part_end} + ${marker_length}")
+string(SUBSTRING "${readme}" 0 ${source_part_begin} readme_head)
+string(SUBSTRING "${readme}" ${user_part_begin} -1 readme_tail)
+file(WRITE ${packaging_dir}/README.md.new "${readme_head}${readme_tail}")
+configure_file(${packaging_dir}/README.md.new ${packaging_dir}/README.md COPYONLY)  # touched only when it changes
 set(example_files ${PROJECT_SOURCE_DIR}/examples/KORVEL.MAP ${PROJECT_SOURCE_DIR}/examples/KORVEL.TRC
                   ${PROJECT_SOURCE_DIR}/examples/KORVEL.OUT)
 
@@ -37,7 +57,7 @@ install(TARGETS tracesym korvel-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDI
 
 if(WIN32)
   # The .zip: the programs in bin, the rest beside it.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${packaging_dir}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   install(FILES ${example_files} DESTINATION examples)
 else()
   tracesym_install_man_page(tracesym.1)
@@ -50,7 +70,7 @@ else()
     DEPENDS ${packaging_dir}/changelog.Debian
     VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS ${packaging_dir}/changelog.Debian.gz)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+  install(FILES ${packaging_dir}/README.md ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
                 ${packaging_dir}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -58,7 +78,8 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tracesym)
   # Where bash-completion loads a command's completion from when it is first
   # completed.
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/korvel-config
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/tracesym
+                ${PROJECT_SOURCE_DIR}/packaging/bash-completion/korvel-config
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 endif()
 
@@ -67,7 +88,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the tracesym developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${TRACESYM_PACKAGE_MAINTAINER}")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_README ${packaging_dir}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

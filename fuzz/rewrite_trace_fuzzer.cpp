@@ -12,7 +12,10 @@
 // - the threaded pass, with chunks, threads and look-ahead chosen from the
 //   input, writes the same bytes;
 // - every line that the fast read of the common frame shape takes reads as
-//   the general frame parse reads it.
+//   the general frame parse reads it;
+// - in the forms for the host's tools chosen from the input (LF line breaks,
+//   full names), the pass on one thread and the threaded pass write what the
+//   model writes in them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +56,10 @@ std::size_t count_line_feeds(std::string_view text) {
 }
 
 std::string rewrite(std::string_view map, std::string_view trace, std::size_t read_chunk, std::size_t write_buffer,
-                    const tool::PassOptions& options = {}) {
+                    const tool::PassOptions& options = {}, tool::SymbolNames names = tool::SymbolNames::CUT) {
   tool::SymbolTable table;
-  if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map))).loaded()) {
-    require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP))).loaded(),
+  if (!tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map)), names).loaded()) {
+    require(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(BUILT_IN_MAP)), names).loaded(),
             "built-in map");
   }
   MemoryFile output_file;
@@ -119,5 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<trace_model::Symbols> symbols = trace_model::load_listing(map);
   if (!symbols) symbols = trace_model::load_listing(BUILT_IN_MAP);
   require(output == trace_model::rewrite(*symbols, trace), "the output is that of the plain model");
+
+  const bool lf = (size >> 1) % 2 == 1;
+  const bool full_names = (size >> 2) % 2 == 1;
+  if (!lf && !full_names) return 0;
+  tool::PassOptions form;
+  form.form.lf = lf;
+  threaded.form.lf = lf;
+  const tool::SymbolNames names = full_names ? tool::SymbolNames::FULL : tool::SymbolNames::CUT;
+  const std::string formed = rewrite(map, trace, small_chunk, 1 + size % 13, form, names);
+  require(rewrite(map, trace, small_chunk, 4096, threaded, names) == formed,
+          "the threaded pass writes the same bytes in the forms for the host's tools");
+  std::optional<trace_model::Symbols> formed_symbols = trace_model::load_listing(map, full_names ? 127 : 12);
+  if (!formed_symbols) formed_symbols = trace_model::load_listing(BUILT_IN_MAP, full_names ? 127 : 12);
+  require(formed == trace_model::rewrite(*formed_symbols, trace, lf),
+          "the output in the forms for the host's tools is that of the model");
   return 0;
 }

@@ -7,7 +7,6 @@ namespace trace_model {
 namespace {
 
 constexpr std::size_t PIECE = 127;
-constexpr std::size_t NAME_LIMIT = 12;
 constexpr std::size_t FIRST_WORD_LIMIT = 6;
 
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -55,7 +54,7 @@ bool is_blank_line(std::string_view piece) {
   return true;
 }
 
-void read_listing_line(std::string_view piece, Symbol& slot) {
+void read_listing_line(std::string_view piece, std::size_t name_limit, Symbol& slot) {
   Scan scan{piece};
   scan.skip_white();
   const std::size_t before = scan.at;
@@ -72,15 +71,19 @@ void read_listing_line(std::string_view piece, Symbol& slot) {
   }
   if (!has_address) scan.at = before;
   scan.skip_white();
-  slot.name = std::string(scan.word().substr(0, NAME_LIMIT));
+  slot.name = std::string(scan.word().substr(0, name_limit));
   slot.named = true;
 }
 
-std::string with_crlf(std::string_view text) {
+// The text with each LF as the line break.
+std::string with_line_breaks(std::string_view text, std::string_view line_break) {
   std::string out;
   for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+    if (c == '\n') {
+      out += line_break;
+    } else {
+      out += c;
+    }
   }
   return out;
 }
@@ -138,7 +141,7 @@ std::vector<std::string_view> pieces_of(std::string_view text, std::size_t max_l
   return pieces;
 }
 
-std::optional<Symbols> load_listing(std::string_view map_bytes) {
+std::optional<Symbols> load_listing(std::string_view map_bytes, std::size_t name_limit) {
   const std::string text = read_as_text(map_bytes);
   const std::vector<std::string_view> pieces = pieces_of(text, PIECE);
   std::size_t next = 0;
@@ -147,7 +150,7 @@ std::optional<Symbols> load_listing(std::string_view map_bytes) {
   next += 2;  // the header and the line under it
   Symbols symbols(1);
   for (; next < pieces.size() && !is_blank_line(pieces[next]); ++next) {
-    read_listing_line(pieces[next], symbols.back());
+    read_listing_line(pieces[next], name_limit, symbols.back());
     if (symbols.back().name != "Imp" && symbols.back().name != "Abs") symbols.emplace_back();
   }
   symbols.back().name.clear();
@@ -180,8 +183,10 @@ std::string lookup(const Symbols& symbols, const Calibration& calibration, std::
   return symbol.name + formatted("+%x", static_cast<std::uint16_t>(offset - symbol.offset));
 }
 
-std::string rewrite(const Symbols& symbols, std::string_view trace_bytes) {
+std::string rewrite(const Symbols& symbols, std::string_view trace_bytes, bool lf) {
   enum class State { COPYING, AFTER_HEADER, FIRST_FRAME, FRAMES };
+  const std::string_view line_break = lf ? "\n" : "\r\n";
+  const auto with_breaks = [&](std::string_view text) { return with_line_breaks(text, line_break); };
   const std::string text = read_as_text(trace_bytes);
   std::string out;
   State state = State::COPYING;
@@ -189,26 +194,26 @@ std::string rewrite(const Symbols& symbols, std::string_view trace_bytes) {
   bool calibrated = false;
   for (const std::string_view piece : pieces_of(text, PIECE)) {
     if (state == State::COPYING) {
-      out += with_crlf(piece);
+      out += with_breaks(piece);
       if (piece.find("Call Stack Trace") != std::string_view::npos) state = State::AFTER_HEADER;
       continue;
     }
     if (state == State::AFTER_HEADER) {
-      out += with_crlf(piece);
+      out += with_breaks(piece);
       state = State::FIRST_FRAME;
       calibrated = false;
       continue;
     }
     if (state == State::FRAMES && (piece.front() == '\n' || piece.front() == ' ')) {
-      out += "\r\n";
+      out += line_break;
       state = State::COPYING;
       continue;
     }
     state = State::FRAMES;
     const std::optional<Frame> frame = read_frame(piece);
     if (!frame) {
-      out += with_crlf(piece);
-      if (piece.back() != '\n') out += "\r\n";
+      out += with_breaks(piece);
+      if (piece.back() != '\n') out += line_break;
       continue;
     }
     if (!calibrated) {
@@ -216,7 +221,8 @@ std::string rewrite(const Symbols& symbols, std::string_view trace_bytes) {
       calibrated = true;
     }
     out += std::string(FIRST_WORD_LIMIT - frame->first_word.size(), ' ') + std::string(frame->first_word) + " " +
-           lookup(symbols, calibration, frame->selector, frame->offset) + " " + std::string(frame->third_word) + "\r\n";
+           lookup(symbols, calibration, frame->selector, frame->offset) + " " + std::string(frame->third_word) +
+           std::string(line_break);
   }
   return out;
 }

@@ -38,8 +38,9 @@ std::string read_as_text(std::string_view bytes);
 // characters.
 std::vector<std::string_view> pieces_of(std::string_view text, std::size_t max_length);
 
-// The "Publics by Value" listing of a map; nothing when it has none.
-std::optional<Symbols> load_listing(std::string_view map_bytes);
+// The "Publics by Value" listing of a map, its names cut to `name_limit`
+// characters; nothing when it has none.
+std::optional<Symbols> load_listing(std::string_view map_bytes, std::size_t name_limit = 12);
 
 // Calibration on the first entry named `anchor`.
 void calibrate(const Symbols& symbols, Calibration& calibration, std::uint16_t selector, std::uint16_t shift,
@@ -50,7 +51,8 @@ void calibrate(const Symbols& symbols, Calibration& calibration, std::uint16_t s
 std::string lookup(const Symbols& symbols, const Calibration& calibration, std::uint16_t selector,
                    std::uint16_t offset);
 
-// The whole pass over the bytes of a trace.
-std::string rewrite(const Symbols& symbols, std::string_view trace_bytes);
+// The whole pass over the bytes of a trace; with `lf`, every line break is
+// written as LF instead of CR LF.
+std::string rewrite(const Symbols& symbols, std::string_view trace_bytes, bool lf = false);
 
 }  // namespace trace_model

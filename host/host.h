@@ -121,6 +121,10 @@ struct TemporaryFile {
   std::string directory;       // where it was made, or tried
 };
 
+// The native hosts keep no state of their own in opening, making and naming
+// files, so that a run over several traces calls them from its threads side
+// by side; the environment is read by one thread, before they start. A host
+// made for tests may serve one thread only (the run then has one).
 class Host {
  public:
   virtual ~Host() = default;
@@ -170,6 +174,24 @@ class Host {
 
   // How many processors this process may run on (at least 1).
   virtual unsigned processor_count() { return 1; }
+
+  // Creates a directory (a host path), whose parent must exist: 0 when it
+  // was made or is a directory already, or the host's error number.
+  virtual int create_directory(std::string_view path) = 0;
+
+  // The identity of the file at a host path, without opening it for reading
+  // (a FIFO opened and closed would lose its writer); none when nothing is
+  // there or the host cannot tell.
+  virtual std::optional<FileIdentity> path_identity(std::string_view path) = 0;
+
+  // Paths as this host writes them: the last component of a path (the file
+  // name a copy of it gets elsewhere), and that name within a directory.
+  virtual std::string_view file_name_of(std::string_view path) const = 0;
+  virtual std::string path_in_directory(std::string_view directory, std::string_view name) const = 0;
+
+  // A file name as this host compares names in a directory: two names with
+  // the same key name the same file (on Windows without regard to case).
+  virtual std::string file_name_key(std::string_view name) const = 0;
 };
 
 // The host this process runs on.

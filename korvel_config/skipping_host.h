@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -44,6 +45,13 @@ class SkippingHost final : public host::Host {
   }
   int current_drive() override { return host_.current_drive(); }
   unsigned processor_count() override { return host_.processor_count(); }
+  int create_directory(std::string_view path) override { return host_.create_directory(path); }
+  std::optional<host::FileIdentity> path_identity(std::string_view path) override { return host_.path_identity(path); }
+  std::string_view file_name_of(std::string_view path) const override { return host_.file_name_of(path); }
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override {
+    return host_.path_in_directory(directory, name);
+  }
+  std::string file_name_key(std::string_view name) const override { return host_.file_name_key(name); }
 
   // The position in the host's own environment of the string at `index`
   // here (the added string has none).

@@ -302,6 +302,35 @@ class PosixHost final : public Host {
 
   int current_drive() override { return DRIVE_C; }
 
+  int create_directory(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return ENOENT;
+    const std::string name(path);
+    if (::mkdir(name.c_str(), 0777) == 0) return 0;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 0;
+    return error;
+  }
+
+  std::optional<FileIdentity> path_identity(std::string_view path) override {
+    struct stat info {};
+    if (path.find('\0') != std::string_view::npos || ::stat(std::string(path).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  std::string_view file_name_of(std::string_view path) const override {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path += name;
+  }
+
+  std::string file_name_key(std::string_view name) const override { return std::string(name); }
+
   unsigned processor_count() override {
 #ifdef CPU_COUNT
     cpu_set_t allowed;

@@ -324,6 +324,53 @@ class WindowsHost final : public Host {
 
   int current_drive() override { return _getdrive(); }
 
+  int create_directory(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+    const std::wstring native = openable_form(to_wide(path));
+    if (::CreateDirectoryW(native.c_str(), nullptr)) return 0;
+    const int error = system_error_number();
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return 0;
+    }
+    return error;
+  }
+
+  // Opened without any access, which reads nothing and waits for nothing.
+  std::optional<FileIdentity> path_identity(std::string_view path) override {
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::wstring native = openable_form(to_wide(path));
+    const HANDLE handle = ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    WindowsFile file(handle, true);
+    return file.identity();
+  }
+
+  std::string_view file_name_of(std::string_view path) const override {
+    const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
+    return path.substr(static_cast<std::size_t>(path.rend() - last));
+  }
+
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override {
+    std::string path(directory);
+    if (!path.empty() && !is_path_separator(path.back())) path += '\\';
+    return path += name;
+  }
+
+  // The name in upper case as the file system compares names: letter by
+  // letter, in no language's particular rules.
+  std::string file_name_key(std::string_view name) const override {
+    std::wstring wide = to_wide(name);
+    if (!wide.empty()) {
+      const int size = static_cast<int>(wide.size());
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, wide.data(), size, nullptr, nullptr,
+                      0);
+    }
+    return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+  }
+
   unsigned processor_count() override {
     SYSTEM_INFO info{};
     ::GetSystemInfo(&info);

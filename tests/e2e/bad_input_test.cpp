@@ -48,6 +48,8 @@ constexpr std::size_t LONG_LINE = 64 * MIB;
 constexpr std::size_t MEMORY_LIMIT = 32 * MIB;
 // A map of a million publics is held whole, as it must be.
 constexpr std::size_t LARGE_MAP_MEMORY_LIMIT = 160 * MIB;
+// So is a map of 26 MB whose names are held whole.
+constexpr std::size_t LONG_NAMES_MEMORY_LIMIT = 80 * MIB;
 
 // The run's own largest resident set, in MiB where it fails.
 void expect_memory_below(const ProcessResult& result, std::size_t limit) {
@@ -319,6 +321,34 @@ TEST_F(BadInput, AMapWithAMillionPublics) {
                  "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+0 A\r\n    #1 P1+5 x\r\n    #1 P500000+5 x\r\n"
                  "    #1 P999998+5 x\r\n    #1 0104:23F5 x\r\n");  // the last stored entry gives the raw form
   expect_memory_below(result, LARGE_MAP_MEMORY_LIMIT);
+}
+
+// 200,000 publics whose names are as long as a listing line of one piece
+// holds: with --full-names they are held whole, in about the map's size.
+TEST_F(BadInput, AMapOfLongNamesWithFullNames) {
+  constexpr unsigned PUBLICS = 200000;
+  const auto name_of_public = [](unsigned i) {
+    std::string name = "P" + std::to_string(i) + "_";
+    name.resize(114, 'n');
+    return name;
+  };
+  {
+    BigFile map(dir.path() / "KORVEL.MAP");
+    map << LISTING_HEADER << " 0005:0000  _sdtcs\r\n";
+    for (unsigned i = 1; i < PUBLICS; ++i) {
+      map << " " << hex4(segment_of_public(i)) << ":" << hex4(offset_of_public(i)) << "  " << name_of_public(i)
+          << "\r\n";
+    }
+  }
+  const auto frame = [&](unsigned i) {
+    return "#1 " + hex4(7 + 8 * segment_of_public(i)) + ":" + hex4(offset_of_public(i) + 5) + " x\n";
+  };
+  dir.write("t.trc", "Call Stack Trace\nhead\n#0 002F:0000 A\n" + frame(1) + frame(PUBLICS - 2));
+  const ProcessResult result = dir.run({"--full-names", "t.trc"});
+  expect_outcome(result, 0,
+                 "Call Stack Trace\r\nhead\r\n    #0 _sdtcs+0 A\r\n    #1 " + name_of_public(1) + "+5 x\r\n    #1 " +
+                     name_of_public(PUBLICS - 2) + "+5 x\r\n");
+  expect_memory_below(result, LONG_NAMES_MEMORY_LIMIT);
 }
 
 TEST_F(BadInput, TracesOfNothingButCarriageReturns) {

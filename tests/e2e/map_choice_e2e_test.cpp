@@ -68,6 +68,28 @@ TEST_F(MapChoice, EachTraceGetsTheMapOfItsBuild) {
   EXPECT_NE(run({"-m", "maps/KORVEL-6.1.0.MAP", trace_of("6.0.3")}).standard_output, rewritten("6.0.3"));
 }
 
+// With -d the candidates are loaded once and each trace chooses its own:
+// each output and each trace's lines are those of a run over it alone.
+TEST_F(MapChoice, EachTraceOfARunOverSeveralChoosesItsMap) {
+  const std::vector<std::string> builds = {"6.0.3", "6.1.0", "6.2.0"};
+  std::vector<std::string> arguments = {"--strict", "-m", "maps", "-d", "out"};
+  for (const std::string& build : builds) arguments.push_back(trace_of(build));
+  const ProcessResult batch = run(arguments, {"TRACESYM_THREADS=3"});
+  EXPECT_EQ(batch.status, 1) << "the 6.2.0 trace has no evidence";
+  for (const std::string& build : builds) {
+    const ProcessResult alone = run({"--strict", "-m", "maps", "-o", "alone.out", trace_of(build)});
+    EXPECT_EQ(dir.read("out/" + trace_of(build)), dir.read("alone.out")) << build;
+    std::string lines_of_trace;
+    for (std::size_t start = 0; start < batch.standard_error.size();) {
+      const std::size_t end = batch.standard_error.find('\n', start) + 1;
+      const std::string line = batch.standard_error.substr(start, end - start);
+      if (line.starts_with("tracesym: " + trace_of(build) + ":")) lines_of_trace += line;
+      start = end;
+    }
+    EXPECT_EQ(lines_of_trace, alone.standard_error) << build;
+  }
+}
+
 TEST_F(MapChoice, ATraceWithoutEvidenceIsWarnedAboutAndStrictSaysSo) {
   const ProcessResult result = run({"--strict", "-o", "out", "-m", "maps", trace_of("6.2.0")});
   EXPECT_EQ(result.status, 1);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/tracesym_runner.h"
 #include "tests/support/failing_files.h"
@@ -51,6 +52,55 @@ TEST_F(Tracesym, RewritesTheBundledExample) {
         "    #2 _io_write_bl+50e 2E46\r\n", "    #4 0009:0010 2E7C\r\n", "    #5 0000:0010 0000\r\n"}) {
     EXPECT_NE(result.standard_output.find(frame), std::string::npos) << frame;
   }
+}
+
+// A line of the CR LF form as the LF form writes it.
+std::string without_cr(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// A line with full names as the names cut to 12 characters write it: in the
+// example the names of more than 12 characters are these.
+std::string with_cut_names(std::string line) {
+  for (const auto& [whole, twelve] :
+       std::vector<std::pair<std::string, std::string>>{{"_db_update_record+", "_db_update_r+"},
+                                                        {"_sched_dispatch+", "_sched_dispa+"},
+                                                        {"_kv_format_message+", "_kv_format_m+"},
+                                                        {"_io_write_block+", "_io_write_bl+"}}) {
+    const std::size_t at = line.find(whole);
+    if (at != std::string::npos) line.replace(at, whole.size(), twelve);
+  }
+  return line;
+}
+
+// --lf changes only the line breaks, --full-names only the names longer
+// than 12 characters; on a trace large enough for the threaded pass too.
+TEST_F(Tracesym, TheFormsForTheHostsToolsOfTheBundledExample) {
+  TracesymRun run;
+  std::filesystem::copy_file(testing_support::examples_directory() / "KORVEL.MAP", run.path() / "KORVEL.MAP");
+  const std::string example = read_file(testing_support::examples_directory() / "KORVEL.TRC");
+  for (const std::size_t copies : {std::size_t{1}, (std::size_t{8} << 20) / example.size() + 1}) {
+    {
+      std::ofstream trace(run.path() / "t.trc", std::ios::binary);
+      for (std::size_t i = 0; i < copies; ++i) trace << example;
+    }
+    const ProcessResult plain = run.run({"-o", "plain.out", "t.trc"}, {"TRACESYM_THREADS=1"});
+    const ProcessResult lf = run.run({"--lf", "-o", "lf.out", "t.trc"}, {"TRACESYM_THREADS=3"});
+    const ProcessResult full = run.run({"--full-names", "-o", "full.out", "t.trc"}, {"TRACESYM_THREADS=3"});
+    const ProcessResult both = run.run({"--full-names", "--lf", "-o", "both.out", "t.trc"}, {"TRACESYM_THREADS=1"});
+    for (const ProcessResult* result : {&plain, &lf, &full, &both}) expect_outcome(*result, 0, "");
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "plain.out", run.path() / "lf.out", without_cr));
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "full.out", run.path() / "both.out", without_cr));
+    EXPECT_TRUE(testing_support::same_lines(run.path() / "full.out", run.path() / "plain.out", with_cut_names));
+  }
+  std::filesystem::copy_file(testing_support::examples_directory() / "KORVEL.TRC", run.path() / "KORVEL.TRC");
+  const ProcessResult example_run = run.run({"--lf", "--full-names", "KORVEL.TRC"});
+  for (const char* name :
+       {"_db_update_record+a 1FB4", "_sched_dispatch+2", "_kv_format_message+14", "_io_write_block+50e"}) {
+    EXPECT_NE(example_run.standard_output.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(example_run.standard_output.find('\r'), std::string::npos);
 }
 
 TEST_F(Tracesym, WithoutArgumentsPrintsTheUsageLine) { expect_outcome(dir.run({}), 0, USAGE); }

@@ -1,6 +1,7 @@
 #include "tests/e2e/tracesym_runner.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "tests/support/dos_form.h"
 
@@ -28,6 +29,22 @@ std::string without_explanation(const std::string& standard_error) {
     start = end;
   }
   return kept;
+}
+
+bool same_lines(const std::filesystem::path& first, const std::filesystem::path& second,
+                const std::function<std::string(std::string)>& change) {
+  std::ifstream a(first, std::ios::binary);
+  std::ifstream b(second, std::ios::binary);
+  if (!a || !b) return false;
+  std::string line_a;
+  std::string line_b;
+  for (;;) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (more_a != more_b) return false;
+    if (!more_a) return a.eof() && b.eof();
+    if ((change ? change(std::move(line_a)) : line_a) != line_b) return false;
+  }
 }
 
 std::string dos_path_from_work(const std::filesystem::path& relative) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ inline void expect_outcome(const ProcessResult& result, int status, const std::s
 inline std::string no_section_warning(const std::string& trace) {
   return "tracesym: " + trace + ": warning: no 'Call Stack Trace' section: is this a trace file?\n";
 }
+
+// Whether the files hold the same lines (each up to its LF) once `change`
+// is made to every line of the first. The files are read a line at a time:
+// a test that held large outputs whole would grow, and every run it starts
+// afterwards would count that size in its own peak memory.
+bool same_lines(const std::filesystem::path& first, const std::filesystem::path& second,
+                const std::function<std::string(std::string)>& change = {});
 
 // A path of the test's directory as an MS-DOS path relative to its work/
 // directory, where the runs that look for a home directory are made: so that

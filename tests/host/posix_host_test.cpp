@@ -272,4 +272,36 @@ TEST(PosixHost, EnvironmentInTheOrderOfEnviron) {
   EXPECT_EQ(environ[index], nullptr);
 }
 
+// What a run over several traces asks of the host: a directory made once
+// (its parent must exist), the identity of a path without opening it, and
+// file names as POSIX writes and compares them.
+TEST(PosixHost, DirectoriesIdentitiesAndFileNames) {
+  TempDir dir;
+  host::Host& host = host::native_host();
+  const std::string made = (dir.path() / "made").string();
+  EXPECT_EQ(host.create_directory(made), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(host.create_directory(made), 0) << "a directory already there";
+  EXPECT_EQ(host.create_directory((dir.path() / "no/parent").string()), ENOENT);
+  const auto file = dir.write("file", "x");
+  EXPECT_EQ(host.create_directory(file.string()), EEXIST);
+
+  std::filesystem::create_hard_link(file, dir.path() / "link");
+  ASSERT_TRUE(host.path_identity(file.string()));
+  EXPECT_EQ(host.path_identity(file.string()), host.path_identity((dir.path() / "link").string()));
+  EXPECT_NE(host.path_identity(file.string()), host.path_identity(made));
+  EXPECT_FALSE(host.path_identity((dir.path() / "missing").string()));
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(host.path_identity((dir.path() / "fifo").string())) << "told without waiting for a writer";
+
+  EXPECT_EQ(host.file_name_of("a/b/t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("a\\t.trc"), "a\\t.trc");
+  EXPECT_EQ(host.file_name_of("dir/"), "");
+  EXPECT_EQ(host.path_in_directory("out", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("out/", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("/", "t.trc"), "/t.trc");
+  EXPECT_NE(host.file_name_key("T.TRC"), host.file_name_key("t.trc"));
+}
+
 }  // namespace

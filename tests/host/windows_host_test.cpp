@@ -257,4 +257,32 @@ TEST(WindowsHost, EnvironmentInTheOrderOfTheRuntime) {
   EXPECT_TRUE(seen);
 }
 
+// What a run over several traces asks of the host: a directory made once,
+// the identity of a path without opening it for reading, and file names as
+// Windows writes them and compares them, without regard to case.
+TEST(WindowsHost, DirectoriesIdentitiesAndFileNames) {
+  TempDir dir;
+  host::Host& host = host::native_host();
+  const std::string made = (dir.path() / "made").string();
+  EXPECT_EQ(host.create_directory(made), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(host.create_directory(made), 0) << "a directory already there";
+  EXPECT_NE(host.create_directory((dir.path() / "no" / "parent").string()), 0);
+  const auto file = dir.write("file", "x");
+  EXPECT_NE(host.create_directory(file.string()), 0);
+
+  ASSERT_TRUE(host.path_identity(file.string()));
+  EXPECT_EQ(host.path_identity(file.string()), host.path_identity((dir.path() / "FILE").string()));
+  EXPECT_NE(host.path_identity(file.string()), host.path_identity(made));
+  EXPECT_FALSE(host.path_identity((dir.path() / "missing").string()));
+
+  EXPECT_EQ(host.file_name_of("a\\b/t.trc"), "t.trc");
+  EXPECT_EQ(host.file_name_of("C:t.trc"), "t.trc");
+  EXPECT_EQ(host.path_in_directory("out", "t.trc"), "out\\t.trc");
+  EXPECT_EQ(host.path_in_directory("out/", "t.trc"), "out/t.trc");
+  EXPECT_EQ(host.path_in_directory("C:", "t.trc"), "C:t.trc");
+  EXPECT_EQ(host.file_name_key("Trace.TRC"), host.file_name_key("trace.trc"));
+  EXPECT_NE(host.file_name_key("trace1.trc"), host.file_name_key("trace2.trc"));
+}
+
 }  // namespace

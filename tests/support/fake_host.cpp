@@ -178,6 +178,41 @@ host::DosPathOpen FakeHost::open_configuration_file(std::string_view dos_path) {
   return host::DosPathOpen{nullptr, host::NOT_A_REGULAR_FILE, host_path_of(dos_path), host::Unopened::REFUSED};
 }
 
+int FakeHost::create_directory(std::string_view path) {
+  if (directories_.contains(path)) return 0;
+  if (files_.contains(path)) return EEXIST;
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash > 0 && !directories_.contains(path.substr(0, slash))) return ENOENT;
+  directories_.insert(std::string(path));
+  made_directories_.emplace_back(path);
+  return 0;
+}
+
+std::optional<host::FileIdentity> FakeHost::path_identity(std::string_view path) {
+  const auto file = files_.find(path);
+  if (file == files_.end()) return std::nullopt;
+  return host::FileIdentity{FAKE_DEVICE, file->second->number};
+}
+
+std::string_view FakeHost::file_name_of(std::string_view path) const {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string FakeHost::path_in_directory(std::string_view directory, std::string_view name) const {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path += name;
+}
+
+std::string FakeHost::file_name_key(std::string_view name) const {
+  std::string key(name);
+  if (fold_case_) {
+    for (char& c : key) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return key;
+}
+
 std::optional<std::string_view> FakeHost::environment_string(std::size_t index) {
   if (index >= environment_.size()) return std::nullopt;
   return environment_[index];

@@ -112,6 +112,17 @@ class FakeHost final : public host::Host {
   void set_standard_input(std::string bytes) { standard_input_ = std::move(bytes); }
   std::optional<std::string_view> environment_string(std::size_t index) override;
   int current_drive() override { return drive_; }
+  // Directories are made as the POSIX host makes them; names are POSIX
+  // paths, compared byte for byte unless `fold_case_of_names` says
+  // otherwise, as the Windows host compares them.
+  int create_directory(std::string_view path) override;
+  std::optional<host::FileIdentity> path_identity(std::string_view path) override;
+  std::string_view file_name_of(std::string_view path) const override;
+  std::string path_in_directory(std::string_view directory, std::string_view name) const override;
+  std::string file_name_key(std::string_view name) const override;
+  void fold_case_of_names() { fold_case_ = true; }
+  // The directories made, in order.
+  const std::vector<std::string>& made_directories() const { return made_directories_; }
   unsigned processor_count() override { return processors_; }
 
  private:
@@ -132,6 +143,8 @@ class FakeHost final : public host::Host {
   std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
   MemoryFile standard_output_;
   std::string standard_input_;
+  bool fold_case_ = false;
+  std::vector<std::string> made_directories_;
 };
 
 }  // namespace testing_support

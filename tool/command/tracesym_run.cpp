@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "host/spool.h"
+#include "tool/command/batch_run.h"
 #include "tool/command/choose_map.h"
 #include "tool/command/command_line.h"
 #include "tool/command/help_text.h"
+#include "tool/command/run_steps.h"
 #include "tool/command/statuses.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/threaded_pass.h"
@@ -38,9 +40,6 @@ RunOutcome failure(std::string_view message, std::vector<std::string> explanatio
 }
 RunOutcome failure_on_standard_error(std::string_view message, std::string explanation) {
   return {STATUS_FAILED, std::string(message), true, {std::move(explanation)}};
-}
-RunOutcome usage_error(std::string_view reason) {
-  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
 }
 
 // What the option that took the last argument made of it.
@@ -158,7 +157,7 @@ class Run {
   }
 
   std::optional<RunOutcome> search_map(SymbolTable& table) {
-    const MapSearch map = load_map(table, host_, MAP_NAME);
+    const MapSearch map = load_map(table, host_, MAP_NAME, symbol_names(command_));
     if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
     if (tells_map()) notes_.report(describe_found_map(map, table));
     map_path_ = map.host_path;
@@ -166,7 +165,7 @@ class Run {
   }
 
   std::optional<RunOutcome> load_named_map(SymbolTable& table, const MapCandidate& candidate) {
-    const CandidateLoad load = load_candidate(table, host_, candidate);
+    const CandidateLoad load = load_candidate(table, host_, candidate, symbol_names(command_));
     if (!load.loaded()) return failure(CANNOT_LOAD_MAP, {explain_candidate_failure(candidate, load)});
     if (tells_map()) notes_.report(describe_named_map(candidate, table));
     map_path_ = candidate.host_path;
@@ -185,7 +184,7 @@ class Run {
     if (std::optional<RunOutcome> failed = make_trace_rereadable()) return failed;
     PassOptions options;
     options.threads = threads_;
-    ChosenMap chosen = choose_map(host_, candidates, *trace_, options);
+    ChosenMap chosen = choose_map(host_, candidates, *trace_, options, symbol_names(command_));
     if (chosen.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), chosen.read_error));
     }
@@ -234,29 +233,23 @@ class Run {
   RunOutcome rewrite(const SymbolTable& table) {
     if (output_is_named() && !output().truncate()) return cannot_write();
     OutputStream stream(output());
-    CalibrationReport report(notes_, trace_label(command_.trace_path), command_.verbose);
-    PassOptions options;
-    options.threads = threads_;
-    const RewriteOutcome outcome = rewrite_trace(
-        std::move(trace_), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
-        options);
-    if (!outcome.read_failed && !outcome.write_failed) report.trace_read(outcome.sections);
-    report.finish();
-    const bool flushed = stream.flush();
-    if (outcome.write_failed || !flushed) return cannot_write();
-    if (outcome.read_failed) {
-      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), outcome.read_error));
+    const TracePass pass =
+        pass_over_trace(std::move(trace_), command_.trace_path, stream, table, threads_, command_, notes_);
+    if (pass.write_failed()) return cannot_write();
+    if (pass.outcome.read_failed) {
+      return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), pass.outcome.read_error));
     }
     // --strict: the output stands, but a script learns that its names are
     // in doubt.
-    if (command_.strict && (report.names_doubtful() || choice_doubtful_)) return {STATUS_STRICT, {}, false, {}};
+    if (strict_fails(command_, pass, choice_doubtful_)) return {STATUS_STRICT, {}, false, {}};
     return {};
   }
 
+  // A failed close is a failed write, also after --strict's status.
   RunOutcome finish(RunOutcome outcome) {
     if (!output_is_named()) return outcome;
     const int error = host::close_file(output_file_);
-    if (error != 0 && outcome.status == 0) {
+    if (error != 0 && outcome.status < STATUS_FAILED) {
       return failure_on_standard_error(CANNOT_WRITE_OUTPUT, cannot("write", output_name(), error));
     }
     return outcome;
@@ -281,6 +274,14 @@ class Run {
   std::string map_path_;  // the map loaded, as opened on this host
 };
 
+}  // namespace
+
+RunOutcome usage_error(std::string_view reason) {
+  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
+}
+
+namespace {
+
 // What the scan passed over is told, so that a user who meant it to count
 // learns that it did not.
 void tell_ignored(const CommandLine& command, Diagnostics& notes) {
@@ -302,6 +303,7 @@ RunOutcome run_tracesym(std::span<const std::string_view> arguments, host::Host&
   if (command.show_usage) return {STATUS_SUCCESS, std::string(USAGE), false, {}};
   if (command.usage_error) return usage_error(*command.usage_error);
   tell_ignored(command, notes);
+  if (command.output_dir && !command.trace_paths.empty()) return run_batch(command, host, notes);
   if (command.which_map) return Run(host, command, notes).which_map(!command.trace_path.empty());
   if (command.trace_path.empty()) return no_trace_file(command);
   // The output file is opened first but truncated only once the trace and

@@ -20,6 +20,10 @@ struct RunOutcome {
   std::vector<std::string> explanation;
 };
 
+// A usage error of an option beyond the design's command line: status 2,
+// the reason and where to look, and nothing opened.
+RunOutcome usage_error(std::string_view reason);
+
 // Runs the whole tool. Prints nothing: the message and the explanation of
 // the outcome are for the entry to print; warnings, and with -v information,
 // go to `notes` as the run finds them.

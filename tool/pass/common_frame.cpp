@@ -11,8 +11,6 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view LINE_END = "\r\n";
-
 // The first word right-aligned in its six columns and the space after it,
 // as eight bytes in the order of a little-endian machine (the last is
 // overwritten later).
@@ -41,7 +39,7 @@ std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_cl
 // Words are copied whole and then partly overwritten: copies of fixed
 // length are cheaper than exact ones.
 std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
-                              char* out) {
+                              const CommonLineEnd& line_end, char* out) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint64_t column = first_column(frame.first_word);
     std::memcpy(out, &column, sizeof column);
@@ -55,8 +53,8 @@ std::size_t form_common_frame(const SymbolTable& table, const Calibration& calib
   out[length++] = ' ';
   std::memcpy(out + length, frame.third_word.data(), CLASSIFIED_BYTES);
   length += frame.third_word.size();
-  std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-  return length + LINE_END.size();
+  std::memcpy(out + length, line_end.bytes.data(), line_end.bytes.size());
+  return length + line_end.size;
 }
 
 }  // namespace tool

@@ -6,6 +6,7 @@
 // write the same bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,13 @@ constexpr std::size_t COMMON_FRAME_REACH = 2 * CLASSIFIED_BYTES;
 // Room for a common frame as form_common_frame writes it.
 constexpr std::size_t COMMON_FRAME_ROOM = 8 + RESOLVED_TEXT_ROOM + 1 + CLASSIFIED_BYTES + 2;
 
+// The line end that form_common_frame writes: two bytes, of which `size`
+// count (CR LF, or LF).
+struct CommonLineEnd {
+  std::array<char, 2> bytes{'\r', '\n'};
+  std::size_t size = 2;
+};
+
 // Reads a line of the common shape from `line`, which has
 // COMMON_FRAME_REACH readable bytes, into the frame and the line's text
 // without its line end; gives the line's length with its line end, or
@@ -32,10 +40,10 @@ constexpr std::size_t COMMON_FRAME_ROOM = 8 + RESOLVED_TEXT_ROOM + 1 + CLASSIFIE
 std::optional<std::size_t> read_common_frame(const char* line, bool end_lines_close, FrameLine& frame,
                                              std::string_view& text);
 
-// Forms the rewritten frame line and its CR LF at `out`, into room of
+// Forms the rewritten frame line and its line end at `out`, into room of
 // COMMON_FRAME_ROOM, all of which it may overwrite; returns the length.
 // The frame is one that read_common_frame read.
 std::size_t form_common_frame(const SymbolTable& table, const Calibration& calibration, const FrameLine& frame,
-                              char* out);
+                              const CommonLineEnd& line_end, char* out);
 
 }  // namespace tool

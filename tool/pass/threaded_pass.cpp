@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -84,7 +85,11 @@ struct Chunk {
   std::uint64_t calibrations = 0;
   SectionFindings findings;
   // The sections the worker calibrated, their frames in `text`.
-  std::vector<std::pair<SectionCalibration, ResolvedText>> records;
+  // The sections the worker calibrated, their frames in `text` and the
+  // texts they resolve to one after another in `resolved`, each as long as
+  // the record says.
+  std::vector<SectionCalibration> records;
+  std::string resolved;
 
   std::string_view view() const { return {text.get(), size}; }
 };
@@ -145,6 +150,11 @@ class ChunkReader {
   bool failed_ = false;
   int error_ = 0;
 };
+
+bool is_large(const host::File& trace, std::size_t threshold) {
+  const std::optional<std::uint64_t> size = trace.regular_file_size();
+  return size && *size > threshold;
+}
 
 class ThreadedPass {
  public:
@@ -234,6 +244,7 @@ class ThreadedPass {
     // Rewritten frames are longer than read: room for that, set aside once.
     chunk.output.reserve(chunk_size_ + chunk_size_ / 2);
     chunk.records.clear();
+    chunk.resolved.clear();
     chunk.speculated = !chunk.starts_mid_line;
     if (!chunk.speculated) return;
     const Agreement agreement = find_agreement(table_, anchor_, chunk.view(), first_calibration_, options_.look_ahead);
@@ -245,14 +256,12 @@ class ThreadedPass {
   void rewrite_from(Chunk& chunk, const Agreement& agreement) {
     ChunkSink sink(chunk.output);
     OutputStream output(sink, WORKER_BUFFER);
-    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds);
+    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds, options_.form);
     if (options_.sections_only) rewriter.find_sections_only();
     if (observer_) {
       rewriter.observe([&](const SectionCalibration& record) {
-        ResolvedText resolved;
-        std::copy(record.resolved.begin(), record.resolved.end(), resolved.characters.begin());
-        resolved.length = record.resolved.size();
-        chunk.records.emplace_back(record, resolved);
+        chunk.records.push_back(record);
+        chunk.resolved += record.resolved;
       });
     }
     rewriter.rewrite_block(chunk.view().substr(agreement.at), agreement.at_line_start);
@@ -296,9 +305,11 @@ class ThreadedPass {
     if (chunk.start > 0) rewrite_here(text.substr(0, chunk.start), true);
     const Calibration known = state_.calibration;
     output_.write(std::string_view(chunk.output.data(), chunk.output.size()));
-    for (auto [record, resolved] : chunk.records) {
+    std::string_view resolved = chunk.resolved;
+    for (SectionCalibration record : chunk.records) {
       record.line_number += first_line_feeds;
-      record.resolved = resolved.view();
+      record.resolved = resolved.substr(0, record.resolved.size());
+      resolved.remove_prefix(record.resolved.size());
       if (observer_) observer_(record);
     }
     state_ = chunk.end_state;
@@ -311,7 +322,7 @@ class ThreadedPass {
   }
 
   void rewrite_here(std::string_view text, bool at_line_start) {
-    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_);
+    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_, options_.form);
     rewriter.observe(observer_);
     if (options_.sections_only) rewriter.find_sections_only();
     rewriter.rewrite_block(text, at_line_start);
@@ -345,11 +356,22 @@ class ThreadedPass {
 
 }  // namespace
 
+std::optional<unsigned> chosen_threads(host::Host& host) {
+  const std::optional<unsigned> chosen = threads_from_environment(host);
+  if (!chosen) return std::nullopt;
+  return std::min(*chosen, MAXIMUM_THREADS);
+}
+
+unsigned large_trace_threads(host::Host& host) {
+  return chosen_threads(host).value_or(std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS));
+}
+
+unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold) {
+  return is_large(trace, threshold) ? large_trace : 1;
+}
+
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
-  const std::optional<std::uint64_t> size = trace.regular_file_size();
-  if (!size || *size <= threshold) return 1;
-  if (const std::optional<unsigned> chosen = threads_from_environment(host)) return std::min(*chosen, MAXIMUM_THREADS);
-  return std::clamp(host.processor_count(), 1u, MAXIMUM_DEFAULT_THREADS);
+  return is_large(trace, threshold) ? large_trace_threads(host) : 1;
 }
 
 RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "host/host.h"
 #include "tool/pass/output_stream.h"
@@ -19,6 +20,14 @@ namespace tool {
 // otherwise the environment variable TRACESYM_THREADS when it holds a
 // number of 1 or more (at most 64), else the processors available up to 8.
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold = PASS_THRESHOLD);
+
+// The parts of that choice, for runs that make it once for many traces:
+// TRACESYM_THREADS when it holds a number of 1 or more (at most 64); what
+// a large trace takes (that, else the processors up to 8); and the choice
+// for one trace given what a large one takes.
+std::optional<unsigned> chosen_threads(host::Host& host);
+unsigned large_trace_threads(host::Host& host);
+unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold = PASS_THRESHOLD);
 
 // The pass with `options.threads` workers beside a reader and the writer
 // (the calling thread). Read and write failures mean what they mean on one

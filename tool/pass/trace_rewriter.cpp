@@ -16,6 +16,7 @@ namespace tool {
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view LF_LINE_END = "\n";
 constexpr CaselessSearch HEADER_IN_ANY_CASE(SECTION_HEADER);
 
 bool ends_with_line_feed(std::string_view piece) { return !piece.empty() && piece.back() == '\n'; }
@@ -45,6 +46,11 @@ std::size_t form_frame(const SymbolTable& table, const Calibration& calibration,
   return length + frame.third_word.size();
 }
 
+[[gnu::noinline]] void write_text_in_lf_form(OutputStream& output, std::string_view text, bool add_line_end) {
+  output.write(text);
+  if (add_line_end) output.write(LF_LINE_END);
+}
+
 }  // namespace
 
 void write_text(OutputStream& output, std::string_view text, bool add_line_end) {
@@ -64,15 +70,15 @@ void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration
 
 bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address) {
   const std::optional<std::size_t> entry = resolved_entry(table, calibration, address);
-  return entry && table.slots()[*entry].name_view() == CALIBRATION_ANCHOR;
+  return entry && table.name_of(*entry) == CALIBRATION_ANCHOR;
 }
 
-TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output)
-    : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR)) {}
+TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
+    : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR), 0, form) {}
 
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start,
-                             const CalibrationAnchor& anchor, std::uint64_t line_feeds)
-    : table_(table), output_(output), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
+                             const CalibrationAnchor& anchor, std::uint64_t line_feeds, const OutputForm& form)
+    : table_(table), output_(output), form_(form), state_(start), anchor_(anchor), line_feeds_(line_feeds) {}
 
 void TraceRewriter::rewrite_piece(std::string_view piece) {
   const bool line_end = ends_with_line_feed(piece);
@@ -84,7 +90,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
   using Stage = PassState::Stage;
   switch (state_.stage) {
     case Stage::COPYING:
-      write_text(output_, text, line_end);
+      write_free_text(text, line_end);
       if (find_text(text, SECTION_HEADER) != std::string_view::npos) {
         state_.stage = Stage::AFTER_HEADER;
         ++findings_.headers;
@@ -94,7 +100,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       }
       break;
     case Stage::AFTER_HEADER:
-      write_text(output_, text, line_end);
+      write_free_text(text, line_end);
       state_.stage = Stage::FIRST_FRAME;
       state_.section_calibrated = false;
       break;
@@ -104,7 +110,7 @@ void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
       break;
     case Stage::FRAMES:
       if (is_end_line(text, line_end)) {
-        output_.write(LINE_END);
+        write_end_line();
         state_.stage = Stage::COPYING;
       } else if (!passes_over_frames()) {
         write_frame(text);
@@ -169,6 +175,10 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
   }
   if (findings_.looking_for_other_case()) look_for_other_case(lines);
+  if (form_.lf) {
+    copy_with_lf(lines);
+    return lines.size();
+  }
   for (std::string_view rest = lines; !rest.empty();) {
     const LineFeedScan scan = find_bare_line_feed(rest);
     line_feeds_ += scan.line_feeds;
@@ -182,6 +192,21 @@ std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
     rest.remove_prefix(scan.bare + 1);
   }
   return lines.size();
+}
+
+// Free lines with every line break as LF: the CR of each CR LF pair is left
+// out.
+void TraceRewriter::copy_with_lf(std::string_view lines) {
+  std::size_t unwritten = 0;
+  for (std::size_t line_feed = lines.find('\n'); line_feed != std::string_view::npos;
+       line_feed = lines.find('\n', line_feed + 1)) {
+    ++line_feeds_;
+    if (line_feed > 0 && lines[line_feed - 1] == '\r') {
+      output_.write(lines.substr(unwritten, line_feed - 1 - unwritten));
+      unwritten = line_feed;
+    }
+  }
+  output_.write(lines.substr(unwritten));
 }
 
 // Finds the header in another case in free lines from a line start, as the
@@ -204,6 +229,25 @@ void TraceRewriter::look_for_other_case(std::string_view lines) {
   }
 }
 
+// What an end line becomes: only its line break.
+void TraceRewriter::write_end_line() {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, {}, true);
+    return;
+  }
+  output_.write(LINE_END);
+}
+
+// The LF form keeps the text's own LFs. It stays out of line, so that the
+// design's form inlines its writes as it did alone.
+void TraceRewriter::write_free_text(std::string_view text, bool add_line_end) {
+  if (form_.lf) [[unlikely]] {
+    write_text_in_lf_form(output_, text, add_line_end);
+    return;
+  }
+  write_text(output_, text, add_line_end);
+}
+
 // Keeps the header in another case that `text` begins with, on the line
 // after `line_feeds` lines.
 void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view text) {
@@ -216,7 +260,15 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
 // calibrates the section. Everything it calls is inlined into it (the
 // compiler's own choice kept the lookup and the forming as calls, whose
 // saved registers and reloads cost about a tenth of its instructions).
-[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+std::size_t TraceRewriter::rewrite_common_frames(std::string_view lines) {
+  return form_.lf ? rewrite_common_frames_in<true>(lines) : rewrite_common_frames_in<false>(lines);
+}
+
+// The line end is a constant of each form, so that the loop pays nothing
+// for the choice.
+template <bool LF_FORM>
+[[gnu::flatten]] std::size_t TraceRewriter::rewrite_common_frames_in(std::string_view lines) {
+  static constexpr CommonLineEnd LINE_END_OF_FORM = LF_FORM ? CommonLineEnd{{'\n', '\n'}, 1} : CommonLineEnd{};
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;
@@ -228,7 +280,7 @@ void TraceRewriter::note_other_case(std::uint64_t line_feeds, std::string_view t
     if (!state_.section_calibrated) calibrate(text, frame);
     state_.stage = PassState::Stage::FRAMES;
     output_.write_formed<COMMON_FRAME_ROOM>(
-        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, out); });
+        [&](char* out) { return form_common_frame(table_, state_.calibration, frame, LINE_END_OF_FORM, out); });
     ++line_feeds_;
     taken += *length;
     if (sections_only_) break;  // the rest of the section is passed over
@@ -257,7 +309,7 @@ std::size_t TraceRewriter::pass_over_frames(std::string_view lines) {
 void TraceRewriter::write_frame(std::string_view text) {
   const std::optional<FrameLine> frame = parse_frame_line(text);
   if (!frame) {
-    write_text(output_, text, true);
+    write_free_text(text, true);
     return;
   }
   if (!state_.section_calibrated) calibrate(text, *frame);
@@ -266,8 +318,9 @@ void TraceRewriter::write_frame(std::string_view text) {
   // output's buffer.
   output_.write_formed<sizeof(RewrittenFrame) + LINE_END.size()>([&](char* out) {
     const std::size_t length = form_frame(table_, state_.calibration, *frame, out);
-    std::memcpy(out + length, LINE_END.data(), LINE_END.size());
-    return length + LINE_END.size();
+    const std::string_view line_end = form_.lf ? LF_LINE_END : LINE_END;
+    std::memcpy(out + length, line_end.data(), line_end.size());
+    return length + line_end.size();
   });
 }
 
@@ -293,7 +346,7 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
                              const CalibrationObserver& observer, const PassOptions& options) {
   if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
   host::TextReader reader(std::move(trace));
-  TraceRewriter rewriter(table, output);
+  TraceRewriter rewriter(table, output, options.form);
   rewriter.observe(observer);
   if (options.sections_only) rewriter.find_sections_only();
   // Whole buffers of lines are taken from every line start; a line longer

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "tool/pass/common_frame.h"
 #include "tool/pass/frame_line.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/pass_state.h"
@@ -19,6 +20,11 @@
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
+
+// How the pass writes its output, beyond the design's form.
+struct OutputForm {
+  bool lf = false;  // every line break as LF instead of CR LF
+};
 
 // Writes the text with every LF as CR LF, then CR LF when add_line_end is set.
 void write_text(OutputStream& output, std::string_view text, bool add_line_end);
@@ -39,11 +45,11 @@ bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, Tr
 // text that it cuts into pieces itself. The table is only read.
 class TraceRewriter {
  public:
-  TraceRewriter(const SymbolTable& table, OutputStream& output);
+  explicit TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form = {});
   // Starts in `start`, `line_feeds` lines into the trace; `anchor` is
   // CALIBRATION_ANCHOR in the table.
   TraceRewriter(const SymbolTable& table, OutputStream& output, const PassState& start, const CalibrationAnchor& anchor,
-                std::uint64_t line_feeds = 0);
+                std::uint64_t line_feeds = 0, const OutputForm& form = {});
 
   void rewrite_piece(std::string_view piece);
 
@@ -83,6 +89,7 @@ class TraceRewriter {
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
+  void copy_with_lf(std::string_view lines);
   void look_for_other_case(std::string_view lines);
   void note_other_case(std::uint64_t line_feeds, std::string_view text);
   std::size_t rewrite_common_frames(std::string_view lines);
@@ -90,9 +97,15 @@ class TraceRewriter {
     return sections_only_ && state_.stage == PassState::Stage::FRAMES && state_.section_calibrated;
   }
   std::size_t pass_over_frames(std::string_view lines);
+  template <bool LF_FORM>
+  [[gnu::flatten]] std::size_t rewrite_common_frames_in(std::string_view lines);
+  // Text as it came, with its line breaks in the output's form.
+  void write_free_text(std::string_view text, bool add_line_end);
+  void write_end_line();
 
   const SymbolTable& table_;
   OutputStream& output_;
+  OutputForm form_;
   PassState state_;
   CalibrationAnchor anchor_;
   std::uint64_t line_feeds_ = 0;
@@ -107,6 +120,7 @@ class TraceRewriter {
 // worker reading up to `look_ahead` pieces ahead for the place from which
 // its chunk no longer depends on the one before.
 struct PassOptions {
+  OutputForm form;
   unsigned threads = 1;
   // The pass only finds the sections (TraceRewriter::find_sections_only);
   // what it writes is not the rewritten trace.

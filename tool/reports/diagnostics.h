@@ -4,6 +4,7 @@
 // forms the lines; only the entry writes them.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,22 @@ class Diagnostics {
   virtual ~Diagnostics() = default;
   // One whole line, without its line break.
   virtual void report(std::string_view line) = 0;
+};
+
+// Hands each line on to another sink under a lock, for the threads that
+// rewrite traces side by side: lines of different traces may interleave,
+// but no line is cut by another, and each thread's lines keep their order.
+class SerializedDiagnostics final : public Diagnostics {
+ public:
+  explicit SerializedDiagnostics(Diagnostics& sink) : sink_(sink) {}
+  void report(std::string_view line) override {
+    const std::lock_guard lock(mutex_);
+    sink_.report(line);
+  }
+
+ private:
+  Diagnostics& sink_;
+  std::mutex mutex_;
 };
 
 // "tracesym: " and the text.

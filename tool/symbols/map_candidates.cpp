@@ -56,7 +56,7 @@ MapCandidates find_map_candidates(host::Host& host, std::span<const std::string>
   return found;
 }
 
-CandidateLoad load_candidate(SymbolTable& table, host::Host& host, const MapCandidate& candidate) {
+CandidateLoad load_candidate(SymbolTable& table, host::Host& host, const MapCandidate& candidate, SymbolNames names) {
   std::unique_ptr<host::File> file;
   CandidateLoad result;
   result.open_error = host.open_file(file, candidate.host_path, host::Creation::MUST_EXIST, host::Access::READ_ONLY);
@@ -64,7 +64,7 @@ CandidateLoad load_candidate(SymbolTable& table, host::Host& host, const MapCand
     free_symbols(table);
     return result;
   }
-  result.load = load_map_from(table, std::move(file));
+  result.load = load_map_from(table, std::move(file), names);
   return result;
 }
 

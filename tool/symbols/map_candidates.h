@@ -56,7 +56,8 @@ struct CandidateLoad {
 };
 
 // Opens the candidate and loads its listing into the table, which is empty
-// unless it loaded.
-CandidateLoad load_candidate(SymbolTable& table, host::Host& host, const MapCandidate& candidate);
+// unless it loaded; its names are as long as `names` says.
+CandidateLoad load_candidate(SymbolTable& table, host::Host& host, const MapCandidate& candidate,
+                             SymbolNames names = SymbolNames::CUT);
 
 }  // namespace tool

@@ -23,12 +23,12 @@ std::optional<ListingAddress> take_address(std::string_view& text) {
 
 }  // namespace
 
-ListingLine parse_listing_line(std::string_view line) {
+ListingLine parse_listing_line(std::string_view line, std::size_t name_limit) {
   ListingLine parsed;
   skip_white_space(line);
   parsed.address = take_address(line);
   skip_white_space(line);
-  parsed.word = take_word(line).substr(0, MAX_SYMBOL_NAME);
+  parsed.word = take_word(line).substr(0, name_limit);
   return parsed;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tool/symbols/symbol_types.h"
+
 namespace tool {
 
 struct ListingAddress {
@@ -15,10 +17,10 @@ struct ListingAddress {
 
 struct ListingLine {
   std::optional<ListingAddress> address;  // none when the line has no address
-  std::string_view word;                  // cut to 12 characters; may be empty
+  std::string_view word;                  // cut to `name_limit` characters; may be empty
 };
 
-ListingLine parse_listing_line(std::string_view line);
+ListingLine parse_listing_line(std::string_view line, std::size_t name_limit = MAX_SYMBOL_NAME);
 
 // Whether the word marks a line that gives no entry: an imported or an
 // absolute symbol.

@@ -49,7 +49,7 @@ HomeMapSearch open_home_map(host::Host& host, std::string_view path) {
   return search;
 }
 
-MapSearch load_map(SymbolTable& table, host::Host& host, std::string_view path) {
+MapSearch load_map(SymbolTable& table, host::Host& host, std::string_view path, SymbolNames names) {
   MapSearch search;
   host::DosPathOpen here = host.open_dos_path(path);
   search.current_host_path = here.host_path;
@@ -70,7 +70,7 @@ MapSearch load_map(SymbolTable& table, host::Host& host, std::string_view path) 
     free_symbols(table);
     return search;
   }
-  search.load = load_map_from(table, std::move(found));
+  search.load = load_map_from(table, std::move(found), names);
   return search;
 }
 

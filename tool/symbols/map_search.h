@@ -51,7 +51,8 @@ struct MapSearch {
 
 // Loads the "Publics by Value" listing of the map file named by the MS-DOS
 // path; when that does not open, the map is looked for in the home
-// directory. The table is empty unless the map loaded.
-MapSearch load_map(SymbolTable& table, host::Host& host, std::string_view path);
+// directory. The table is empty unless the map loaded; its names are as
+// long as `names` says.
+MapSearch load_map(SymbolTable& table, host::Host& host, std::string_view path, SymbolNames names = SymbolNames::CUT);
 
 }  // namespace tool

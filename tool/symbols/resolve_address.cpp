@@ -84,10 +84,14 @@ std::size_t resolve_address(const SymbolTable& table, const Calibration& calibra
   }
   const SymbolEntry& symbol = table.slots()[index - 1];
   // The whole name area is copied, which the room holds; only name_length
-  // of it counts.
-  static_assert(RESOLVED_TEXT_ROOM >= sizeof(symbol.name) + 1 + 4);
+  // of it counts. A longer name is copied whole over it.
+  static_assert(SHORT_RESOLVED_TEXT >= sizeof(symbol.name) + 1 + 4);
   std::memcpy(out, symbol.name.data(), sizeof(symbol.name));
   std::size_t length = symbol.name_length;
+  if (length > sizeof(symbol.name)) [[unlikely]] {
+    const std::string_view name = table.name_of(index - 1);
+    std::memcpy(out, name.data(), name.size());
+  }
   out[length++] = '+';
   return length + write_hex(out + length, static_cast<std::uint16_t>(address.offset - symbol.offset));
 }

@@ -28,9 +28,13 @@ struct Calibration {
   friend bool operator==(const Calibration&, const Calibration&) = default;
 };
 
-// Text that a lookup writes: at most 12 name characters, "+" and four
-// hexadecimal digits, or the nine characters of SSSS:OOOO.
-constexpr std::size_t RESOLVED_TEXT_ROOM = 20;
+// Text that a lookup writes: a name, "+" and four hexadecimal digits, or the
+// nine characters of SSSS:OOOO. With names cut to MAX_SYMBOL_NAME it has at
+// most SHORT_RESOLVED_TEXT characters; with full names up to
+// RESOLVED_TEXT_ROOM.
+constexpr std::size_t SHORT_RESOLVED_TEXT = 20;
+constexpr std::size_t RESOLVED_TEXT_ROOM = MAX_LISTED_NAME + 1 + 4;
+static_assert(SHORT_RESOLVED_TEXT >= MAX_SYMBOL_NAME + 1 + 4);
 
 struct ResolvedText {
   std::array<char, RESOLVED_TEXT_ROOM> characters{};
@@ -60,8 +64,9 @@ std::size_t resolve_address(const SymbolTable& table, Calibration& calibration, 
 // Lookup: writes "%s+%x" for the entry at or below the address, or the raw
 // form "%04X:%04X" of the translated segment and the offset, from the start
 // of `room`, all of which it may overwrite (a frame formed in an output
-// buffer takes the text in place). Returns the number of characters that
-// count.
+// buffer takes the text in place; with names cut to MAX_SYMBOL_NAME only
+// the first SHORT_RESOLVED_TEXT bytes are written). Returns the number of
+// characters that count.
 std::size_t resolve_address(const SymbolTable& table, const Calibration& calibration, TraceAddress address,
                             std::span<char, RESOLVED_TEXT_ROOM> room);
 

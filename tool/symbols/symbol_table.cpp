@@ -21,32 +21,54 @@ constexpr std::size_t MAP_BUFFER = 64 * 1024;
 constexpr std::size_t BUCKET_WINDOW = 8;
 constexpr std::string_view LISTING_HEADER = "Publics by Value";
 
-void store_name(SymbolEntry& slot, std::string_view name) {
-  std::copy(name.begin(), name.end(), slot.name.begin());
+static_assert(MAX_LISTED_NAME <= MAP_PIECE && MAX_LISTED_NAME <= UINT8_MAX);
+
+// The slots and the long names of a listing as it is read.
+struct Listing {
+  std::vector<SymbolEntry> slots;
+  LongNames long_names;
+};
+
+// A name longer than the slot holds is kept whole among the long names,
+// whose places are counted for every slot once there is one. (A slot that
+// a dropped line leaves current is read over; its old name stays unused,
+// within the size of the listing.)
+void store_name(Listing& listing, std::string_view name) {
+  SymbolEntry& slot = listing.slots.back();
+  const std::size_t kept = std::min(name.size(), slot.name.size());
+  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(kept), slot.name.begin());
   slot.name_length = static_cast<std::uint8_t>(name.size());
   slot.has_name = true;
+  if (name.size() <= slot.name.size()) return;
+  LongNames& long_names = listing.long_names;
+  long_names.at.resize(listing.slots.size());
+  long_names.at.back() = long_names.text.size();
+  long_names.text += name;
 }
 
 // Reads the listing lines into slots. The current slot is the last one: a
 // line marked Imp or Abs leaves it current, so that the next line is read
 // over it, and what remains current at the end is the terminating slot.
-std::vector<SymbolEntry> read_listing(host::TextReader& map) {
-  std::vector<SymbolEntry> slots(1);
+Listing read_listing(host::TextReader& map, SymbolNames names) {
+  const std::size_t name_limit = names == SymbolNames::FULL ? MAX_LISTED_NAME : MAX_SYMBOL_NAME;
+  Listing listing;
+  listing.slots.resize(1);
   while (const std::optional<std::string_view> line = map.read_piece(MAP_PIECE)) {
     if (is_blank_line(*line)) break;
-    const ListingLine listed = parse_listing_line(*line);
-    SymbolEntry& current = slots.back();
+    const ListingLine listed = parse_listing_line(*line, name_limit);
+    SymbolEntry& current = listing.slots.back();
     if (listed.address) {
       current.segment = listed.address->segment;
       current.offset = listed.address->offset;
     }
-    store_name(current, listed.word);
-    if (!is_dropped_marker(listed.word)) slots.emplace_back();
+    store_name(listing, listed.word);
+    if (!is_dropped_marker(listed.word)) listing.slots.emplace_back();
   }
-  SymbolEntry& terminating = slots.back();
+  SymbolEntry& terminating = listing.slots.back();
   terminating.has_name = false;
   terminating.name_length = 0;
-  return slots;
+  if (!listing.long_names.at.empty()) listing.long_names.at.resize(listing.slots.size());
+  return listing;
 }
 
 bool skip_to_listing(host::TextReader& map) {
@@ -83,9 +105,10 @@ std::size_t bisect(const std::uint32_t* keys, std::size_t length, std::uint32_t 
 //   at most one bucket per slot, and bucket_start_[b] is the first slot whose
 //   prefix maximum reaches bucket b. It never falls either, and its last
 //   element is the number of slots.
-void SymbolTable::assign(std::vector<SymbolEntry> slots) {
+void SymbolTable::assign(std::vector<SymbolEntry> slots, LongNames long_names) {
   *this = SymbolTable{};
   slots_ = std::move(slots);
+  long_names_ = std::move(long_names);
   if (slots_.empty()) return;
   prefix_maximum_.resize(slots_.size());
   std::uint32_t maximum = 0;
@@ -138,19 +161,20 @@ std::optional<std::size_t> SymbolTable::find_entry(std::string_view name) const 
   // The search ends at the terminating slot, which has no name.
   const std::size_t stored = slots_.empty() ? 0 : slots_.size() - 1;
   for (std::size_t i = 0; i < stored; ++i) {
-    if (slots_[i].name_view() == name) return i;
+    if (name_of(i) == name) return i;
   }
   return std::nullopt;
 }
 
-MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file) {
+MapLoad load_map_from(SymbolTable& table, std::unique_ptr<host::File> file, SymbolNames names) {
   host::TextReader map(std::move(file), MAP_BUFFER);
   free_symbols(table);
   MapLoad load{skip_to_listing(map) ? MapLoadStatus::LOADED : MapLoadStatus::NO_LISTING};
   if (load.loaded()) {
     map.read_piece(MAP_PIECE);  // the line under the header is thrown away
     try {
-      table.assign(read_listing(map));
+      Listing listing = read_listing(map, names);
+      table.assign(std::move(listing.slots), std::move(listing.long_names));
     } catch (const std::bad_alloc&) {
       load.status = MapLoadStatus::OUT_OF_MEMORY;  // a listing too large for memory loads nothing
     }

@@ -19,10 +19,14 @@ constexpr std::string_view MAP_WITH_ANCHOR =
     "Publics by Value\r\n\r\n"
     " 0001:0010  START\r\n 0001:0040  NEXT\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n";
 constexpr std::string_view MAP_WITHOUT_ANCHOR = "Publics by Value\r\n\r\n 0001:0010  START\r\n 0009:0000  END\r\n";
+// Names of 12 characters and more, up to the longest that a listing line of
+// one piece holds.
+const std::string MAP_WITH_LONG_NAMES = "Publics by Value\r\n\r\n 0001:0010  START_OF_THE_TEXT\r\n 0001:0040  " +
+                                        std::string(114, 'N') + "\r\n 0005:0120  _sdtcs\r\n 0009:0000  END_WHOLE\r\n";
 
-tool::SymbolTable load(std::string_view map) {
+tool::SymbolTable load(std::string_view map, tool::SymbolNames names = tool::SymbolNames::CUT) {
   tool::SymbolTable table;
-  EXPECT_TRUE(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map))).loaded());
+  EXPECT_TRUE(tool::load_map_from(table, std::make_unique<MemoryFile>(std::string(map)), names).loaded());
   return table;
 }
 
@@ -34,8 +38,8 @@ struct Pass {
 };
 
 Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const tool::PassOptions& options,
-              MemoryFile output_file = MemoryFile()) {
-  const tool::SymbolTable table = load(map);
+              MemoryFile output_file = MemoryFile(), tool::SymbolNames names = tool::SymbolNames::CUT) {
+  const tool::SymbolTable table = load(map, names);
   tool::OutputStream output(output_file, 4096);
   Pass pass;
   pass.outcome = tool::rewrite_trace(
@@ -47,8 +51,9 @@ Pass run_pass(std::string_view map, std::unique_ptr<MemoryFile> trace, const too
   return pass;
 }
 
-Pass run_pass(std::string_view map, const std::string& trace, const tool::PassOptions& options) {
-  return run_pass(map, std::make_unique<MemoryFile>(trace, 1000), options);
+Pass run_pass(std::string_view map, const std::string& trace, const tool::PassOptions& options,
+              tool::SymbolNames names = tool::SymbolNames::CUT) {
+  return run_pass(map, std::make_unique<MemoryFile>(trace, 1000), options, MemoryFile(), names);
 }
 
 // Traces whose sections are long enough to span many small chunks, with the
@@ -100,6 +105,22 @@ TEST(ThreadedPass, WritesWhatOneThreadWrites) {
                              " threads, chunks of " + std::to_string(options.chunk_size) + ", look-ahead " +
                              std::to_string(options.look_ahead);
     expect_same_pass(run_pass(map, trace, options), run_pass(map, trace, tool::PassOptions{}), what);
+  }
+}
+
+// The LF form and full names, alone and together, and the resolved texts of
+// the sections' records as long as the names.
+TEST(ThreadedPass, WritesWhatOneThreadWritesInTheFormsForTheHostsTools) {
+  std::mt19937 random(18);
+  for (int round = 0; round < 60; ++round) {
+    const std::string trace = random_trace(random, 20 + random() % 2000);
+    tool::PassOptions single;
+    single.form.lf = round % 2 == 0;
+    const tool::SymbolNames names = round % 3 == 0 ? tool::SymbolNames::CUT : tool::SymbolNames::FULL;
+    tool::PassOptions options = threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000);
+    options.form = single.form;
+    expect_same_pass(run_pass(MAP_WITH_LONG_NAMES, trace, options, names),
+                     run_pass(MAP_WITH_LONG_NAMES, trace, single, names), "round " + std::to_string(round));
   }
 }
 

@@ -35,12 +35,12 @@ struct Rewritten {
   tool::RewriteOutcome outcome;
 };
 
-Rewritten rewrite(const std::string& trace, std::size_t chunk_size = 4096) {
-  tool::SymbolTable table = small_map();
+Rewritten rewrite(const std::string& trace, std::size_t chunk_size = 4096, const tool::PassOptions& options = {},
+                  tool::SymbolTable table = small_map()) {
   MemoryFile output_file;
   tool::OutputStream output(output_file, 16);  // a small buffer exercises the flushes
   Rewritten result;
-  result.outcome = tool::rewrite_trace(std::make_unique<MemoryFile>(trace, chunk_size), output, table);
+  result.outcome = tool::rewrite_trace(std::make_unique<MemoryFile>(trace, chunk_size), output, table, {}, options);
   EXPECT_TRUE(output.flush());
   result.output = output_file.written();
   return result;
@@ -114,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                  SECTION_OUT + FIRST_OUT + std::string(127, 'z') + "\r\nzzz\r\n"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
-std::vector<testing_support::KeptCalibration> calibrations_of(const std::string& trace, tool::SymbolTable table) {
+std::vector<testing_support::KeptCalibration> calibrations_of(const std::string& trace, tool::SymbolTable table,
+                                                              const tool::PassOptions& options = {}) {
   MemoryFile output_file;
   tool::OutputStream output(output_file);
   std::vector<testing_support::KeptCalibration> records;
-  tool::rewrite_trace(std::make_unique<MemoryFile>(trace, 5), output, table,
-                      [&](const tool::SectionCalibration& record) { records.emplace_back(record); });
+  tool::rewrite_trace(
+      std::make_unique<MemoryFile>(trace, 5), output, table,
+      [&](const tool::SectionCalibration& record) { records.emplace_back(record); }, options);
   return records;
 }
 
@@ -198,6 +200,62 @@ TEST(SectionCalibrations, ThePassHandsBackTheLastCalibrationAndLeavesTheTableAsI
   EXPECT_EQ(last_calibration(SECTION + FIRST + "\n" + SECTION + "#0 000F:0010 B\n"), (tool::Calibration{5, 0xFFE7, 3}));
   EXPECT_EQ(last_calibration(SECTION + FIRST + "\nfree text\n"), first) << "kept after the section";
   EXPECT_EQ(last_calibration(SECTION + FIRST), first) << "every pass begins uncalibrated";
+}
+
+std::string with_lf(const std::string& text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  }
+  return lf;
+}
+
+tool::PassOptions lf_form() {
+  tool::PassOptions options;
+  options.form.lf = true;
+  return options;
+}
+
+// In the plain output every LF has its CR and a CR of the text never stands
+// before an LF; so the LF form is exactly the plain output with each CR LF
+// as LF, lone CRs kept.
+TEST(OutputForms, LfIsThePlainOutputWithEveryCrLfAsLf) {
+  EXPECT_EQ(rewrite("a\rb\r\r\nc\n\r", 4096, lf_form()).output, "a\rb\r\nc\n\r");
+  EXPECT_EQ(rewrite(SECTION + FIRST + "#1 000F:0010 a\r\n\r\nend", 4096, lf_form()).output,
+            "Call Stack Trace\n head\n    #0 _sdtcs+10 A\n    #1 START+0 a\n\nend");
+  std::mt19937 random(17);
+  for (const std::size_t lines : {1, 5, 40, 3000}) {
+    for (int round = 0; round < 6; ++round) {
+      const std::string trace = testing_support::random_trace(random, lines, round % 2 == 0);
+      const std::string plain = rewrite(trace).output;
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        ASSERT_EQ(rewrite(trace, chunk, lf_form()).output, with_lf(plain)) << lines << " lines, chunk " << chunk;
+      }
+      const auto lines_of = [](const std::vector<testing_support::KeptCalibration>& records) {
+        std::vector<std::uint64_t> numbers;
+        for (const auto& record : records) numbers.push_back(record.line_number);
+        return numbers;
+      };
+      ASSERT_EQ(lines_of(calibrations_of(trace, small_map(), lf_form())),
+                lines_of(calibrations_of(trace, small_map())));
+    }
+  }
+}
+
+TEST(OutputForms, FullNamesAreWrittenWhole) {
+  const std::string name(114, 'N');
+  tool::SymbolTable table;
+  ASSERT_TRUE(tool::load_map_from(table,
+                                  std::make_unique<MemoryFile>("Publics by Value\r\n\r\n 0001:0010  " + name +
+                                                               "\r\n 0005:0120  _sdtcs\r\n 0009:0000  END\r\n"),
+                                  tool::SymbolNames::FULL)
+                  .loaded());
+  const std::string third(110, 'w');
+  // The common shape, one that is not, and one read in pieces.
+  const std::string trace = SECTION + FIRST + "#1 000F:0010 a\nLONGER\t000F:0011   b\n#3 000F:0012 " + third + "\n";
+  EXPECT_EQ(rewrite(trace, 4096, {}, std::move(table)).output, SECTION_OUT + FIRST_OUT + "    #1 " + name +
+                                                                   "+0 a\r\nLONGER " + name + "+1 b\r\n    #3 " + name +
+                                                                   "+2 " + third + "\r\n");
 }
 
 TEST(WriteText, TurnsEveryLineFeedIntoCrLf) {

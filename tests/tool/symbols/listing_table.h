@@ -15,10 +15,11 @@
 namespace testing_support {
 
 // A map whose listing holds the lines given.
-inline tool::SymbolTable load_listing(const std::string& listing, bool expect_loaded = true) {
+inline tool::SymbolTable load_listing(const std::string& listing, bool expect_loaded = true,
+                                      tool::SymbolNames names = tool::SymbolNames::CUT) {
   tool::SymbolTable table;
   const std::string map = "Start of map\r\n  Address         Publics by Value\r\n\r\n" + listing;
-  EXPECT_EQ(tool::load_map_from(table, std::make_unique<MemoryFile>(map)).loaded(), expect_loaded);
+  EXPECT_EQ(tool::load_map_from(table, std::make_unique<MemoryFile>(map), names).loaded(), expect_loaded);
   return table;
 }
 

@@ -20,8 +20,9 @@ using tool::Calibration;
 using tool::SymbolTable;
 using tool::TraceAddress;
 
-SymbolTable load(const std::string& listing, bool expect_loaded = true) {
-  return testing_support::load_listing(listing, expect_loaded);
+SymbolTable load(const std::string& listing, bool expect_loaded = true,
+                 tool::SymbolNames names = tool::SymbolNames::CUT) {
+  return testing_support::load_listing(listing, expect_loaded, names);
 }
 
 TEST(LoadMap, ReadsTheListingBetweenItsHeaderAndTheBlankLine) {
@@ -70,6 +71,48 @@ TEST(LoadMap, CutsNamesToTwelveCharactersAndKeepsEveryByte) {
   const Calibration calibration = identity_calibration(table);
   EXPECT_EQ(lookup(table, calibration, 1, 5), "_kv_open_dat+5");
   EXPECT_EQ(lookup(table, calibration, 1, 0x11), std::string("A\0B+1", 5));
+}
+
+// With full names a name keeps the whole word, as long as the piece of 127
+// characters that the listing line is read in; the slots and the lookup
+// are otherwise those of the cut names.
+TEST(LoadMap, FullNamesKeepTheWholeWordOfThePiece) {
+  // The longest line that is one piece with its line break: 126 characters.
+  const std::string longest(126 - 12, 'L');
+  const std::string listing =
+      " 0001:0000  _kv_open_databases\r\n"
+      " 0001:0010  Imp  _kv_imported_by_name\r\n"
+      " 0001:0010  _db_update_record\r\n"
+      " 0001:0020  SHORT\r\n"
+      " 0001:0030  " +
+      longest + "\r\n 0001:0040  _sdtcs\r\n 0001:0050  END\r\n";
+  SymbolTable cut = load(listing);
+  SymbolTable full = load(listing, true, tool::SymbolNames::FULL);
+  ASSERT_EQ(full.slots().size(), cut.slots().size());
+  EXPECT_EQ(full.name_of(0), "_kv_open_databases");
+  EXPECT_EQ(full.name_of(1), "_db_update_record") << "a dropped line's long name read over";
+  EXPECT_EQ(full.name_of(2), "SHORT");
+  EXPECT_EQ(full.name_of(3), longest);
+  EXPECT_EQ(full.slots()[1].name_view(), "_db_update_r");
+  EXPECT_EQ(full.find_entry("_sdtcs"), cut.find_entry("_sdtcs"));
+  EXPECT_EQ(full.find_entry("_db_update_record"), std::optional<std::size_t>(1));
+  EXPECT_EQ(cut.find_entry("_db_update_record"), std::nullopt);
+  const Calibration in_cut = identity_calibration(cut);
+  const Calibration in_full = identity_calibration(full);
+  EXPECT_EQ(lookup(cut, in_cut, 1, 0x15), "_db_update_r+5");
+  EXPECT_EQ(lookup(full, in_full, 1, 0x15), "_db_update_record+5");
+  EXPECT_EQ(lookup(full, in_full, 1, 0x3F), longest + "+f");
+  EXPECT_EQ(lookup(full, in_full, 1, 0x25), "SHORT+5");
+  for (std::uint16_t offset = 0; offset < 0x60; ++offset) {
+    const std::string whole = lookup(full, in_full, 1, offset);
+    const std::string short_form = lookup(cut, in_cut, 1, offset);
+    const std::size_t plus = whole.rfind('+');
+    if (plus == std::string::npos) {
+      EXPECT_EQ(whole, short_form);
+    } else {
+      EXPECT_EQ(whole.substr(0, std::min<std::size_t>(plus, 12)) + whole.substr(plus), short_form) << offset;
+    }
+  }
 }
 
 TEST(LoadMap, LinesWithoutAWordOrWithoutAnAddress) {

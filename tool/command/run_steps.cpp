@@ -1,0 +1,50 @@
+#include "tool/command/run_steps.h"
+
+#include "tool/command/statuses.h"
+#include "tool/reports/calibration_report.h"
+#include "tool/reports/map_explanation.h"
+#include "tool/symbols/map_search.h"
+
+namespace tool {
+
+namespace {
+
+constexpr std::string_view MAP_NAME = "KORVEL.MAP";
+constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memory.\n";
+
+}  // namespace
+
+RunOutcome no_map(std::vector<std::string> explanation) {
+  return RunOutcome{STATUS_FAILED, std::string(CANNOT_LOAD_MAP), false, std::move(explanation)};
+}
+
+std::optional<RunOutcome> load_run_map(SymbolTable& table, host::Host& host, const CommandLine& command,
+                                       Diagnostics& notes) {
+  const MapSearch map = load_map(table, host, MAP_NAME, symbol_names(command));
+  if (!map.loaded()) return no_map(explain_map_failure(map));
+  if (command.verbose) notes.report(describe_found_map(map, table));
+  return std::nullopt;
+}
+
+TracePass pass_over_trace(std::unique_ptr<host::File> trace, std::string_view trace_path, OutputStream& stream,
+                          const SymbolTable& table, unsigned threads, const CommandLine& command, Diagnostics& notes) {
+  CalibrationReport report(notes, trace_label(trace_path), command.verbose);
+  PassOptions options;
+  options.form.lf = command.lf;
+  options.threads = threads;
+  TracePass pass;
+  pass.outcome = rewrite_trace(
+      std::move(trace), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
+      options);
+  if (!pass.outcome.read_failed && !pass.outcome.write_failed) report.trace_read(pass.outcome.sections);
+  report.finish();
+  pass.flushed = stream.flush();
+  pass.names_doubtful = report.names_doubtful();
+  return pass;
+}
+
+bool strict_fails(const CommandLine& command, const TracePass& pass, bool map_doubtful) {
+  return command.strict && (pass.names_doubtful || map_doubtful);
+}
+
+}  // namespace tool
