@@ -5,6 +5,7 @@
 # shell that first configured it.
 option(TRACESYM_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(TRACESYM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TRACESYM_THREAD_SANITIZER "Build with ThreadSanitizer (clang)" OFF)
 option(TRACESYM_FUZZ "Build with libFuzzer's coverage instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
 
 add_library(tracesym_settings INTERFACE)
@@ -32,6 +33,15 @@ if(TRACESYM_SANITIZE)
   set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(tracesym_settings INTERFACE ${sanitizer_flags})
   target_link_options(tracesym_settings INTERFACE ${sanitizer_flags})
+endif()
+
+if(TRACESYM_THREAD_SANITIZER)
+  if(TRACESYM_SANITIZE OR TRACESYM_FUZZ)
+    message(FATAL_ERROR "ThreadSanitizer does not go with AddressSanitizer: configure them in trees of their own")
+  endif()
+  set(thread_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(tracesym_settings INTERFACE ${thread_sanitizer_flags})
+  target_link_options(tracesym_settings INTERFACE ${thread_sanitizer_flags})
 endif()
 
 # Every library is instrumented, so that a finding anywhere below a fuzz

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tool::PassOptions threaded;
   threaded.threads = 2 + static_cast<unsigned>(size % 3);
   threaded.chunk_size = 1 + (size * 7919) % 2000;
-  threaded.look_ahead = 1 + size % 61;
+  threaded.look_ahead = size % 61;  // 0: no agreement, every chunk as its survey says
   require(rewrite(map, trace, small_chunk, 4096, threaded) == output, "the threaded pass writes the same bytes");
   check_common_frames(trace);
 

@@ -447,6 +447,31 @@ TEST_F(BadInput, StandardOutputClosed) {
   EXPECT_EQ(dir.read("out"), PRECIOUS);
 }
 
+// Under a limit of the address space that the stacks of 64 threads pass,
+// the threads the system refuses mean fewer threads, and the threads kept
+// have room to work: the output is the output of one thread. (An
+// AddressSanitizer build reserves more address space than any such limit.)
+TEST_F(BadInput, ALimitOfTheAddressSpaceMeansFewerThreads) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own address space passes the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own address space passes the limit";
+#endif
+#endif
+  std::string trace;
+  while (trace.size() <= 12 * MIB) trace += TRACE;
+  dir.write("large.trc", trace);
+  expect_outcome(dir.run({"-o", "one.out", "large.trc"}, {"TRACESYM_THREADS=1"}), 0, "");
+  ProcessRequest limited;
+  limited.program = "/bin/sh";
+  limited.arguments = {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", TRACESYM_BINARY, "-o", "many.out", "large.trc"};
+  limited.environment = {"TRACESYM_THREADS=64"};
+  limited.directory = dir.path();
+  expect_outcome(testing_support::run_process(limited), 0, "");
+  EXPECT_TRUE(dir.read("many.out") == dir.read("one.out"));
+}
+
 TEST_F(BadInput, AnEnvironmentOf10000Variables) {
   std::vector<std::string> environment;
   for (int i = 0; i < 10000; ++i) environment.push_back("VARIABLE_" + std::to_string(i) + "=" + std::string(40, 'v'));

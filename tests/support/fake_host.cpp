@@ -26,6 +26,7 @@ class FakeFile final : public host::File {
   }
   bool write(std::span<const char> bytes) override {
     if (closed_ || !writable_ || stored_->unwritable) return false;
+    if (stored_->bytes.size() + bytes.size() > stored_->write_limit) return false;
     stored_->bytes.append(bytes.data(), bytes.size());
     return true;
   }
@@ -44,6 +45,7 @@ class FakeFile final : public host::File {
   std::optional<host::FileIdentity> identity() const override {
     return host::FileIdentity{FAKE_DEVICE, stored_->number};
   }
+  std::optional<std::uint64_t> regular_file_size() const override { return stored_->bytes.size(); }
   int close() override {
     if (closed_) return 0;
     ++counters_->closed;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ class FakeHost final : public host::Host {
     std::string bytes;
     bool unreadable = false;
     bool unwritable = false;
+    std::size_t write_limit = std::numeric_limits<std::size_t>::max();  // writes past it fail
     int open_error = 0;
     int close_error = 0;
     bool special = false;      // not a regular file
@@ -74,6 +76,9 @@ class FakeHost final : public host::Host {
   void add_unopenable_file(std::string path, int error) { store(std::move(path)).open_error = error; }
   // Writes to the file fail; so does its close, with the error given.
   void fail_writes(const std::string& path) { store(path).unwritable = true; }
+  // A write that would take the file past this many bytes fails, as on a
+  // full disk.
+  void fail_writes_after(const std::string& path, std::size_t bytes) { store(path).write_limit = bytes; }
   void fail_close(const std::string& path, int error) { store(path).close_error = error; }
 
   // The bytes of a file as its writers left them; nothing when it does not

@@ -247,6 +247,9 @@ class TraceJob {
     OutputStream stream(*output_);
     const TracePass pass = pass_over_trace(std::move(trace), trace_path_, stream, *table_, threads_, command_, notes_);
     if (pass.write_failed()) return told(STATUS_FAILED, cannot("write", output_name(), output_->last_error()));
+    if (const std::optional<std::string> why = why_stopped_short(pass.outcome, output_name())) {
+      return told(STATUS_FAILED, *why);
+    }
     if (pass.outcome.read_failed) return told(STATUS_FAILED, cannot("read", trace_name(), pass.outcome.read_error));
     return strict_fails(command_, pass, choice_doubtful_) ? STATUS_STRICT : STATUS_SUCCESS;
   }

@@ -36,11 +36,20 @@ TracePass pass_over_trace(std::unique_ptr<host::File> trace, std::string_view tr
   pass.outcome = rewrite_trace(
       std::move(trace), stream, table, [&report](const SectionCalibration& section) { report.section(section); },
       options);
-  if (!pass.outcome.read_failed && !pass.outcome.write_failed) report.trace_read(pass.outcome.sections);
+  if (!pass.outcome.read_failed && !pass.outcome.write_failed && pass.outcome.stopped == PassStop::NONE) {
+    report.trace_read(pass.outcome.sections);
+  }
   report.finish();
   pass.flushed = stream.flush();
   pass.names_doubtful = report.names_doubtful();
   return pass;
+}
+
+std::optional<std::string> why_stopped_short(const RewriteOutcome& outcome, std::string_view output_name) {
+  if (outcome.stopped == PassStop::NONE) return std::nullopt;
+  const std::string why = outcome.stopped == PassStop::OUT_OF_MEMORY ? "memory ran out" : "a thread of the pass failed";
+  return diagnostic("cannot write " + std::string(output_name) + " in full: " + why + " after line " +
+                    std::to_string(outcome.lines_written) + " of the trace, and the output ends there");
 }
 
 bool strict_fails(const CommandLine& command, const TracePass& pass, bool map_doubtful) {

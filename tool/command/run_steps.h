@@ -48,6 +48,11 @@ struct TracePass {
 TracePass pass_over_trace(std::unique_ptr<host::File> trace, std::string_view trace_path, OutputStream& stream,
                           const SymbolTable& table, unsigned threads, const CommandLine& command, Diagnostics& notes);
 
+// Why the pass stopped short of the trace's end though no read or write
+// failed, as a line for standard error about the output so named; nothing
+// when it did not.
+std::optional<std::string> why_stopped_short(const RewriteOutcome& outcome, std::string_view output_name);
+
 // Whether --strict makes a finished pass end with status 1: it is asked
 // for, and a warning (or the choice of the map) put the names in doubt.
 bool strict_fails(const CommandLine& command, const TracePass& pass, bool map_doubtful = false);

@@ -236,6 +236,11 @@ class Run {
     const TracePass pass =
         pass_over_trace(std::move(trace_), command_.trace_path, stream, table, threads_, command_, notes_);
     if (pass.write_failed()) return cannot_write();
+    // The output is not what it should be, though every write went through:
+    // the fixed message of a failed write, and why.
+    if (const std::optional<std::string> why = why_stopped_short(pass.outcome, output_name())) {
+      return failure_on_standard_error(CANNOT_WRITE_OUTPUT, *why);
+    }
     if (pass.outcome.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), pass.outcome.read_error));
     }

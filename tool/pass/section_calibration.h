@@ -23,6 +23,7 @@ struct SectionCalibration {
   std::string_view resolved;          // what its address resolves to under the new calibration
   bool in_anchor = false;             // whether that is a symbol of the anchor's name
   std::optional<std::uint16_t> base;  // the selector base found; none when the map lacks the anchor
+  std::uint64_t output_offset = 0;    // where the frame's rewritten line begins in the output
 };
 using CalibrationObserver = std::function<void(const SectionCalibration&)>;
 

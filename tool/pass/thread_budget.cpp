@@ -1,8 +1,20 @@
 #include "tool/pass/thread_budget.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace tool {
+
+std::optional<std::thread> start_system_thread(std::function<void()> work) {
+  try {
+    return std::thread(std::move(work));
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
 
 unsigned ThreadBudget::take(unsigned wanted, unsigned minimum) {
   const std::lock_guard lock(mutex_);
@@ -15,6 +27,17 @@ unsigned ThreadBudget::take(unsigned wanted, unsigned minimum) {
 void ThreadBudget::give_back(unsigned threads) {
   const std::lock_guard lock(mutex_);
   free_ += threads;
+}
+
+unsigned ThreadBudget::free_threads() const {
+  const std::lock_guard lock(mutex_);
+  return free_;
+}
+
+void ThreadLease::keep(unsigned kept) {
+  if (kept >= threads_) return;
+  budget_.give_back(threads_ - kept);
+  threads_ = kept;
 }
 
 }  // namespace tool

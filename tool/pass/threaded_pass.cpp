@@ -1,20 +1,22 @@
 #include "tool/pass/threaded_pass.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "host/output_sink.h"
-#include "host/text_cut.h"
-#include "tool/pass/chunk_agreement.h"
+#include "tool/pass/chunk.h"
+#include "tool/pass/chunk_reader.h"
+#include "tool/pass/chunk_ring.h"
+#include "tool/pass/chunk_survey.h"
+#include "tool/pass/chunk_writer.h"
+#include "tool/pass/thread_budget.h"
 
 namespace tool {
 
@@ -25,6 +27,9 @@ constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
 constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
 // What TRACESYM_THREADS may ask for, since each thread holds its chunks.
 constexpr unsigned MAXIMUM_THREADS = 64;
+// Fewer workers than this do not pay for the reader and the writer beside
+// them: the pass then runs on one thread.
+constexpr unsigned MINIMUM_WORKERS = 2;
 constexpr std::size_t WORKER_BUFFER = 64 * 1024;
 // Chunks beyond two per worker (one worked on, one read ahead): one being
 // read, and some done and waiting for the writer, so that no worker waits
@@ -47,10 +52,15 @@ std::optional<unsigned> threads_from_environment(host::Host& host) {
   }
 }
 
-// Output of a worker, collected in memory for the writer.
-class ChunkSink final : public host::OutputSink {
+bool is_large(const host::File& trace, std::size_t threshold) {
+  const std::optional<std::uint64_t> size = trace.regular_file_size();
+  return size && *size > threshold;
+}
+
+// A worker's output, collected in memory for the writer.
+class PartSink final : public host::OutputSink {
  public:
-  explicit ChunkSink(std::vector<char>& bytes) : bytes_(bytes) {}
+  explicit PartSink(std::vector<char>& bytes) : bytes_(bytes) {}
   bool write(std::span<const char> bytes) override {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return true;
@@ -61,101 +71,8 @@ class ChunkSink final : public host::OutputSink {
   std::vector<char>& bytes_;
 };
 
-// One chunk of the trace: complete lines, unless a line is longer than a
-// chunk, which is then cut where a piece ends.
-struct Chunk {
-  enum class Stage { FREE, READ, TAKEN, DONE };
-  Stage stage = Stage::FREE;
-  std::size_t sequence = 0;
-  std::unique_ptr<char[]> text;  // room for a chunk's size
-  std::size_t size = 0;
-  bool starts_mid_line = false;
-
-  // What its worker made of it. The worker's output covers the text from
-  // `start` on; the writer rewrites what comes before, knowing the state
-  // in which the chunk begins. Without `speculated` the writer rewrites the
-  // whole chunk; with `converged` false the worker took the chunk to begin
-  // in free text, which the writer checks.
-  bool speculated = false;
-  bool converged = false;
-  std::size_t start = 0;
-  std::vector<char> output;
-  PassState end_state;
-  std::uint64_t line_feeds = 0;
-  std::uint64_t calibrations = 0;
-  SectionFindings findings;
-  // The sections the worker calibrated, their frames in `text`.
-  // The sections the worker calibrated, their frames in `text` and the
-  // texts they resolve to one after another in `resolved`, each as long as
-  // the record says.
-  std::vector<SectionCalibration> records;
-  std::string resolved;
-
-  std::string_view view() const { return {text.get(), size}; }
-};
-
-// Reads the trace into chunks, ending each at its last LF; what follows
-// goes to the front of the next one. The first Ctrl-Z ends the text.
-class ChunkReader {
- public:
-  ChunkReader(host::File& trace, std::size_t chunk_size) : trace_(trace), chunk_size_(chunk_size) {}
-
-  // Fills the chunk; false when the text had ended before.
-  bool fill(Chunk& chunk) {
-    if (ended_ && carry_.empty()) return false;
-    if (!chunk.text) chunk.text = std::make_unique_for_overwrite<char[]>(chunk_size_);
-    std::copy(carry_.begin(), carry_.end(), chunk.text.get());
-    chunk.size = carry_.size();
-    chunk.starts_mid_line = mid_line_;
-    carry_.clear();
-    while (!ended_ && chunk.size < chunk_size_) read_more(chunk);
-    if (!ended_) cut(chunk);
-    return chunk.size > 0 || !ended_;
-  }
-
-  bool failed() const { return failed_; }
-  int error() const { return error_; }
-
- private:
-  void read_more(Chunk& chunk) {
-    char* const free = chunk.text.get() + chunk.size;
-    const std::optional<std::size_t> count = trace_.read(std::span<char>(free, chunk_size_ - chunk.size));
-    const std::size_t got = count.value_or(0);
-    const std::size_t text = host::text_length(std::string_view(free, got));
-    chunk.size += text;
-    if (!count) {
-      failed_ = true;
-      error_ = trace_.last_error();
-    }
-    ended_ = !count || got == 0 || text < got;
-  }
-
-  // Ends the chunk after its last LF. A chunk without one is a part of a
-  // long line: it ends where a piece ends, and at least one byte before the
-  // end, so that the next chunk tells whether a CR there ends the line.
-  void cut(Chunk& chunk) {
-    const std::string_view text = chunk.view();
-    const std::size_t last_line_feed = text.rfind('\n');
-    mid_line_ = last_line_feed == std::string_view::npos;
-    const std::size_t end = mid_line_ ? (text.size() - 1) / TRACE_PIECE * TRACE_PIECE : last_line_feed + 1;
-    carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(end), text.end());
-    chunk.size = end;
-  }
-
-  host::File& trace_;
-  std::size_t chunk_size_;
-  std::vector<char> carry_;
-  bool mid_line_ = false;
-  bool ended_ = false;
-  bool failed_ = false;
-  int error_ = 0;
-};
-
-bool is_large(const host::File& trace, std::size_t threshold) {
-  const std::optional<std::uint64_t> size = trace.regular_file_size();
-  return size && *size > threshold;
-}
-
+// The threads of the pass: a reader, the workers, and the caller as the
+// writer.
 class ThreadedPass {
  public:
   ThreadedPass(host::File& trace, OutputStream& output, const SymbolTable& table, const CalibrationObserver& observer,
@@ -167,191 +84,215 @@ class ThreadedPass {
         anchor_(table, CALIBRATION_ANCHOR),
         chunk_size_(std::max(options.chunk_size, MINIMUM_CHUNK)),
         reader_(trace, chunk_size_),
-        chunks_(2 * std::size_t{options.threads} + SPARE_CHUNKS),
-        state_{PassState::Stage::COPYING, false, first_calibration_, true} {}
+        ring_(2 * std::size_t{options.threads} + SPARE_CHUNKS) {}
 
-  RewriteOutcome run() {
-    std::vector<std::thread> threads;
-    threads.emplace_back([this] { read_chunks(); });
-    for (unsigned i = 0; i < options_.threads; ++i) threads.emplace_back([this] { work(); });
-    write_chunks();
-    stop();
-    for (std::thread& thread : threads) thread.join();
+  ~ThreadedPass() {
+    let_go(0);
+    ring_.stop();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // Nothing when too few threads started: the trace is then still unread.
+  std::optional<RewriteOutcome> run(ThreadBudget& budget) {
+    ThreadLease lease(budget, options_.threads + 1, MINIMUM_WORKERS + 1);
+    const std::size_t prepared = start_threads(lease);
+    if (threads_.size() < MINIMUM_WORKERS + 1) return std::nullopt;
+    ring_.open(prepared);
+    ChunkWriter writer(output_, observer_);
     RewriteOutcome outcome;
-    outcome.calibration = state_.calibration;
+    try {
+      write_chunks(writer);
+    } catch (const std::bad_alloc&) {
+      outcome.stopped = PassStop::OUT_OF_MEMORY;
+    }
+    ring_.stop();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    if (outcome.stopped == PassStop::NONE) outcome.stopped = ring_.failure();
+    if (outcome.stopped != PassStop::NONE) outcome.lines_written = writer.line_feeds();
     outcome.write_failed = output_.failed();
     outcome.read_failed = reader_.failed();
     outcome.read_error = reader_.error();
-    outcome.sections = findings_;
+    outcome.sections = writer.findings();
+    outcome.calibration = ring_.handed_over_state().calibration;
     return outcome;
   }
 
  private:
-  Chunk& slot(std::size_t sequence) { return chunks_[sequence % chunks_.size()]; }
+  // The reader first, which waits for the ring to open, then the workers,
+  // each with the memory of two chunks set aside before it starts, so that
+  // memory that runs short means fewer workers. A thread that does not
+  // start, or memory that is not there, ends the starting: the system is at
+  // its limit, and half of the workers are let go again, so that those kept
+  // have room for what they take as they go (a section's calibration kept
+  // for the writer, output longer than was set aside). Returns the slots of
+  // the ring made ready.
+  std::size_t start_threads(ThreadLease& lease) {
+    if (lease.threads() < MINIMUM_WORKERS + 1) return 0;
+    threads_.reserve(lease.threads());
+    std::size_t prepared = 0;
+    if (!prepare(prepared, SPARE_CHUNKS) || !start([this] { read_chunks(); }, lease)) return 0;
+    bool at_limit = false;
+    while (threads_.size() < lease.threads() && !at_limit) {
+      const unsigned worker = static_cast<unsigned>(threads_.size() - 1);
+      at_limit = !prepare(prepared, 2) || !start([this, worker] { work(worker); }, lease);
+    }
+    const auto started = static_cast<unsigned>(threads_.size() - 1);
+    const unsigned kept = at_limit ? started / 2 : started;
+    let_go(kept);
+    for (std::size_t i = 1 + kept; i < threads_.size(); ++i) threads_[i].join();
+    threads_.resize(1 + kept);
+    lease.keep(1 + kept);
+    const std::size_t used = std::min(prepared, SPARE_CHUNKS + 2 * std::size_t{kept});
+    for (std::size_t slot = used; slot < prepared; ++slot) ring_.unprepare(slot);
+    return used;
+  }
 
-  void stop() {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-    changed_.notify_all();
+  // Lets the first `kept` workers begin; the others end before they do.
+  void let_go(unsigned kept) {
+    {
+      const std::lock_guard lock(gate_mutex_);
+      if (workers_kept_) return;
+      workers_kept_ = kept;
+    }
+    gate_.notify_all();
+  }
+
+  bool is_kept(unsigned worker) {
+    std::unique_lock lock(gate_mutex_);
+    gate_.wait(lock, [&] { return workers_kept_.has_value(); });
+    return worker < *workers_kept_;
+  }
+
+  // A slot's memory is set aside whole, so that a worker seldom needs more
+  // as it goes; pages are taken only where they are written.
+  bool prepare(std::size_t& prepared, std::size_t count) {
+    try {
+      for (const std::size_t end = prepared + count; prepared < end; ++prepared) {
+        // Rewritten frames are longer than read, short ones more than twice
+        // as long; a section takes at least a few dozen bytes.
+        ring_.prepare(prepared, chunk_size_, chunk_size_ * 5 / 2, chunk_size_ / 64);
+      }
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  bool start(std::function<void()> work, const ThreadLease& lease) {
+    std::optional<std::thread> thread = lease.budget().start(std::move(work));
+    if (!thread) return false;
+    threads_.push_back(std::move(*thread));
+    return true;
   }
 
   void read_chunks() {
-    for (std::size_t sequence = 0;; ++sequence) {
-      Chunk& chunk = slot(sequence);
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || chunk.stage == Chunk::Stage::FREE; });
-        if (stopping_) return;
+    std::size_t sequence = 0;
+    try {
+      for (;; ++sequence) {
+        Chunk* chunk = ring_.slot_to_fill(sequence);
+        if (chunk == nullptr) return;
+        if (!reader_.fill(*chunk)) break;
+        ring_.filled(*chunk, sequence);
       }
-      const bool filled = reader_.fill(chunk);
-      const std::lock_guard lock(mutex_);
-      if (filled) {
-        chunk.sequence = sequence;
-        chunk.stage = Chunk::Stage::READ;
-      } else {
-        chunks_read_ = sequence;
-      }
-      changed_.notify_all();
-      if (!filled) return;
-    }
-  }
-
-  void work() {
-    for (;;) {
-      Chunk* chunk = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-          return stopping_ || (chunks_read_ && next_to_take_ >= *chunks_read_) ||
-                 (slot(next_to_take_).stage == Chunk::Stage::READ && slot(next_to_take_).sequence == next_to_take_);
-        });
-        if (stopping_ || (chunks_read_ && next_to_take_ >= *chunks_read_)) return;
-        chunk = &slot(next_to_take_++);
-        chunk->stage = Chunk::Stage::TAKEN;
-      }
-      rewrite_ahead(*chunk);
-      const std::lock_guard lock(mutex_);
-      chunk->stage = Chunk::Stage::DONE;
-      changed_.notify_all();
-    }
-  }
-
-  // Finds where the chunk no longer depends on the one before, then
-  // rewrites it from there. A chunk that begins inside a line is left to the
-  // writer.
-  void rewrite_ahead(Chunk& chunk) {
-    chunk.output.clear();
-    // Rewritten frames are longer than read: room for that, set aside once.
-    chunk.output.reserve(chunk_size_ + chunk_size_ / 2);
-    chunk.records.clear();
-    chunk.resolved.clear();
-    chunk.speculated = !chunk.starts_mid_line;
-    if (!chunk.speculated) return;
-    const Agreement agreement = find_agreement(table_, anchor_, chunk.view(), first_calibration_, options_.look_ahead);
-    chunk.converged = agreement.reached;
-    chunk.start = agreement.at;
-    rewrite_from(chunk, agreement);
-  }
-
-  void rewrite_from(Chunk& chunk, const Agreement& agreement) {
-    ChunkSink sink(chunk.output);
-    OutputStream output(sink, WORKER_BUFFER);
-    TraceRewriter rewriter(table_, output, agreement.state, anchor_, agreement.line_feeds, options_.form);
-    if (options_.sections_only) rewriter.find_sections_only();
-    if (observer_) {
-      rewriter.observe([&](const SectionCalibration& record) {
-        chunk.records.push_back(record);
-        chunk.resolved += record.resolved;
-      });
-    }
-    rewriter.rewrite_block(chunk.view().substr(agreement.at), agreement.at_line_start);
-    output.flush();
-    chunk.end_state = rewriter.state();
-    chunk.line_feeds = rewriter.line_feeds();
-    chunk.calibrations = rewriter.calibrations();
-    chunk.findings = rewriter.findings();
-  }
-
-  void write_chunks() {
-    for (std::size_t sequence = 0;; ++sequence) {
-      Chunk& chunk = slot(sequence);
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-          return (chunks_read_ && sequence >= *chunks_read_) ||
-                 (chunk.stage == Chunk::Stage::DONE && chunk.sequence == sequence);
-        });
-        if (chunks_read_ && sequence >= *chunks_read_) return;
-      }
-      write_chunk(chunk);
-      if (output_.failed()) return;
-      const std::lock_guard lock(mutex_);
-      chunk.stage = Chunk::Stage::FREE;
-      changed_.notify_all();
-    }
-  }
-
-  // Puts out one chunk in order: what the worker could not know is
-  // rewritten here from the state in which the chunk really begins.
-  void write_chunk(const Chunk& chunk) {
-    const std::string_view text = chunk.view();
-    const PassState free_text{PassState::Stage::COPYING, false, state_.calibration, true};
-    const bool guess_holds = chunk.speculated && (chunk.converged || same_course(state_, free_text));
-    if (!guess_holds) {
-      rewrite_here(text, !chunk.starts_mid_line);
+    } catch (const std::bad_alloc&) {
+      ring_.fail(sequence, PassStop::OUT_OF_MEMORY);
+      return;
+    } catch (...) {
+      ring_.fail(sequence, PassStop::THREAD_FAILED);
       return;
     }
-    const std::uint64_t first_line_feeds = line_feeds_;
-    if (chunk.start > 0) rewrite_here(text.substr(0, chunk.start), true);
-    const Calibration known = state_.calibration;
-    output_.write(std::string_view(chunk.output.data(), chunk.output.size()));
-    std::string_view resolved = chunk.resolved;
-    for (SectionCalibration record : chunk.records) {
-      record.line_number += first_line_feeds;
-      record.resolved = resolved.substr(0, record.resolved.size());
-      resolved.remove_prefix(record.resolved.size());
-      if (observer_) observer_(record);
-    }
-    state_ = chunk.end_state;
-    // A chunk in which nothing calibrated carries on the calibration from
-    // before it, which its worker could not know.
-    if (chunk.calibrations == 0) state_.calibration = known;
-    state_.base_known = true;
-    findings_.add(chunk.findings, first_line_feeds);
-    line_feeds_ = first_line_feeds + chunk.line_feeds;
+    ring_.text_ended(sequence);
   }
 
-  void rewrite_here(std::string_view text, bool at_line_start) {
-    TraceRewriter rewriter(table_, output_, state_, anchor_, line_feeds_, options_.form);
-    rewriter.observe(observer_);
+  void work(unsigned worker) {
+    if (!is_kept(worker)) return;
+    while (Chunk* chunk = ring_.take()) {
+      try {
+        if (options_.before_chunk) options_.before_chunk(chunk->sequence);
+        if (!rewrite(*chunk)) return;
+      } catch (const std::bad_alloc&) {
+        ring_.fail(chunk->sequence, PassStop::OUT_OF_MEMORY);
+        return;
+      } catch (...) {
+        ring_.fail(chunk->sequence, PassStop::THREAD_FAILED);
+        return;
+      }
+      ring_.done(*chunk);
+    }
+  }
+
+  // A chunk whose start is known is rewritten whole. Another is surveyed,
+  // what follows an agreement is rewritten, and the rest once the start is
+  // known. False when the pass stopped first.
+  bool rewrite(Chunk& chunk) {
+    chunk.rewritten.clear();
+    chunk.before_agreement.clear();
+    chunk.survey.reset();
+    const std::string_view text = chunk.view();
+    if (chunk.start_known) {
+      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+      ring_.publish(chunk);
+      return true;
+    }
+    chunk.survey = survey_chunk(table_, anchor_, text, chunk.starts_mid_line, options_.look_ahead);
+    const ChunkSurvey& survey = *chunk.survey;
+    if (survey.agreed_at) {
+      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before,
+                   survey.agreed_at_line_start);
+    }
+    ring_.publish(chunk);
+    if (!ring_.wait_for_start(chunk)) return false;
+    if (!survey.agreed_at) {
+      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+    } else {
+      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0, !chunk.starts_mid_line);
+    }
+    return true;
+  }
+
+  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start, std::uint64_t line_feeds,
+                    bool at_line_start) const {
+    PartSink sink(part.output);
+    OutputStream output(sink, WORKER_BUFFER);
+    TraceRewriter rewriter(table_, output, start, anchor_, line_feeds, options_.form);
     if (options_.sections_only) rewriter.find_sections_only();
+    if (observer_) {
+      rewriter.observe([&part](const SectionCalibration& record) {
+        part.sections.push_back(record);
+        part.resolved += record.resolved;
+      });
+    }
     rewriter.rewrite_block(text, at_line_start);
-    state_ = rewriter.state();
-    line_feeds_ = rewriter.line_feeds();
-    findings_.add(rewriter.findings(), 0);
+    output.flush();
+    part.end_state = rewriter.state();
+    part.line_feeds = rewriter.line_feeds();
+    part.calibrations = rewriter.calibrations();
+    part.findings = rewriter.findings();
+  }
+
+  void write_chunks(ChunkWriter& writer) {
+    for (std::size_t sequence = 0;; ++sequence) {
+      Chunk* chunk = ring_.next_done(sequence);
+      if (chunk == nullptr) return;
+      writer.write(*chunk);
+      if (output_.failed()) return;
+      ring_.release(*chunk);
+    }
   }
 
   OutputStream& output_;
   const SymbolTable& table_;
   const CalibrationObserver& observer_;
-  const PassOptions options_;
+  const PassOptions& options_;
   const CalibrationAnchor anchor_;
-  // The calibration before the first section's.
-  const Calibration first_calibration_{};
   const std::size_t chunk_size_;
   ChunkReader reader_;
-  std::vector<Chunk> chunks_;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopping_ = false;
-  std::optional<std::size_t> chunks_read_;  // how many chunks there are, once the reader knows
-  std::size_t next_to_take_ = 0;
-
-  // The writer's: the state in which the next chunk begins.
-  PassState state_;
-  std::uint64_t line_feeds_ = 0;
-  SectionFindings findings_;
+  ChunkRing ring_;
+  std::vector<std::thread> threads_;  // the reader first
+  std::mutex gate_mutex_;
+  std::condition_variable gate_;
+  std::optional<unsigned> workers_kept_;
 };
 
 }  // namespace
@@ -377,9 +318,17 @@ unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t thr
 RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,
                                        const SymbolTable& table, const CalibrationObserver& observer,
                                        const PassOptions& options) {
-  RewriteOutcome outcome = ThreadedPass(*trace, output, table, observer, options).run();
+  ThreadBudget own_budget(options.threads + 1);
+  ThreadBudget& budget = options.budget != nullptr ? *options.budget : own_budget;
+  std::optional<RewriteOutcome> outcome;
+  try {
+    outcome = ThreadedPass(*trace, output, table, observer, options).run(budget);
+  } catch (const std::bad_alloc&) {
+    // Too little memory to set the threads up: nothing was read yet.
+  }
+  if (!outcome) return rewrite_trace_on_one_thread(std::move(trace), output, table, observer, options);
   host::close_file(trace);
-  return outcome;
+  return *outcome;
 }
 
 }  // namespace tool

@@ -1,7 +1,13 @@
-// The pass over a large trace on several threads: the trace is cut into
-// chunks at line starts, workers rewrite the chunks side by side, and one
-// writer puts their output out in order, byte for byte what the pass on one
-// thread writes.
+// The pass over a large trace on several threads: a reader cuts the trace
+// into chunks (tool/pass/chunk_reader.h), workers rewrite them side by side,
+// and the calling thread writes their output in order
+// (tool/pass/chunk_writer.h), byte for byte what the pass on one thread
+// writes. A worker that takes a chunk before the state in which it begins
+// is known surveys it (tool/pass/chunk_survey.h): what follows the place
+// where its possible starts agree is rewritten at once, and the survey
+// tells in what state the chunk ends under each start, so that the chunks
+// after it need not wait for it to be rewritten. The ring of chunks
+// (tool/pass/chunk_ring.h) hands the state on from chunk to chunk.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +35,14 @@ std::optional<unsigned> chosen_threads(host::Host& host);
 unsigned large_trace_threads(host::Host& host);
 unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold = PASS_THRESHOLD);
 
-// The pass with `options.threads` workers beside a reader and the writer
-// (the calling thread). Read and write failures mean what they mean on one
-// thread: everything read before a failed read is written, and nothing is
-// written after a failed write.
+// The pass with up to `options.threads` workers beside a reader and the
+// writer (the calling thread), their threads taken from `options.budget`.
+// A thread that does not start means fewer workers; with fewer than two
+// the pass runs on the calling thread alone. Read and write failures mean
+// what they mean on one thread: everything read before a failed read is
+// written, and nothing is written after a failed write. When memory runs
+// out in a thread, everything before the chunk that could not be made is
+// written, and the pass stops there.
 RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,
                                        const SymbolTable& table, const CalibrationObserver& observer,
                                        const PassOptions& options);

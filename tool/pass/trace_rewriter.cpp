@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <span>
 
 #include "host/text_cut.h"
@@ -63,16 +64,6 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end) 
   if (add_line_end) output.write(LINE_END);
 }
 
-void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
-                              const CalibrationAnchor& anchor) {
-  resolve_address(table, calibration, address, CALIBRATION_SHIFT, anchor);
-}
-
-bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address) {
-  const std::optional<std::size_t> entry = resolved_entry(table, calibration, address);
-  return entry && table.name_of(*entry) == CALIBRATION_ANCHOR;
-}
-
 TraceRewriter::TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form)
     : TraceRewriter(table, output, PassState{}, CalibrationAnchor(table, CALIBRATION_ANCHOR), 0, form) {}
 
@@ -87,42 +78,36 @@ void TraceRewriter::rewrite_piece(std::string_view piece) {
 }
 
 void TraceRewriter::rewrite_line(std::string_view text, bool line_end) {
-  using Stage = PassState::Stage;
-  switch (state_.stage) {
-    case Stage::COPYING:
+  const bool copying = state_.stage == PassState::Stage::COPYING;
+  switch (step(state_, text, line_end)) {
+    case PieceRole::TEXT:
       write_free_text(text, line_end);
-      if (find_text(text, SECTION_HEADER) != std::string_view::npos) {
-        state_.stage = Stage::AFTER_HEADER;
-        ++findings_.headers;
-      } else if (findings_.looking_for_other_case()) {
-        const std::size_t at = HEADER_IN_ANY_CASE.find(text);
-        if (at != std::string_view::npos) note_other_case(line_feeds_, text.substr(at));
-      }
+      if (copying) note_findings(text);
       break;
-    case Stage::AFTER_HEADER:
-      write_free_text(text, line_end);
-      state_.stage = Stage::FIRST_FRAME;
-      state_.section_calibrated = false;
+    case PieceRole::FRAME:
+      if (!passes_over_frames()) write_frame(text);
       break;
-    case Stage::FIRST_FRAME:
-      write_frame(text);
-      state_.stage = Stage::FRAMES;
-      break;
-    case Stage::FRAMES:
-      if (is_end_line(text, line_end)) {
-        write_end_line();
-        state_.stage = Stage::COPYING;
-      } else if (!passes_over_frames()) {
-        write_frame(text);
-      }
+    case PieceRole::END_LINE:
+      write_end_line();
       break;
   }
   line_feeds_ += line_end ? 1 : 0;
 }
 
+// What a piece of free text tells of the sections: a header that began one
+// (the piece has moved the pass on), or the header in another case.
+void TraceRewriter::note_findings(std::string_view text) {
+  if (state_.stage == PassState::Stage::AFTER_HEADER) {
+    ++findings_.headers;
+  } else if (findings_.looking_for_other_case()) {
+    const std::size_t at = HEADER_IN_ANY_CASE.find(text);
+    if (at != std::string_view::npos) note_other_case(line_feeds_, text.substr(at));
+  }
+}
+
 std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
   std::size_t taken = 0;
-  while (taken < lines.size()) {
+  while (taken < lines.size() && !output_.failed()) {
     const std::string_view rest = lines.substr(taken);
     if (state_.stage == PassState::Stage::COPYING) {
       const std::size_t copied = copy_free_lines(rest);
@@ -146,11 +131,13 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
 }
 
 void TraceRewriter::rewrite_block(std::string_view text, bool at_line_start) {
-  while (!text.empty()) {
+  while (!text.empty() && !output_.failed()) {
     if (at_line_start) text.remove_prefix(rewrite_lines(text));
     // What is left begins with a line longer than a piece, or is a last
     // line without a line break: pieces to the end of that line.
-    for (bool line_end = false; !text.empty() && !line_end;) text.remove_prefix(rewrite_next_piece(text, line_end));
+    for (bool line_end = false; !text.empty() && !line_end && !output_.failed();) {
+      text.remove_prefix(rewrite_next_piece(text, line_end));
+    }
     at_line_start = true;
   }
 }
@@ -166,14 +153,9 @@ std::size_t TraceRewriter::rewrite_next_piece(std::string_view text, bool& line_
 // Free text read piece by piece goes out as its pieces joined, with every LF
 // as CR LF. In the file those bytes are the lines as they are, a bare LF
 // given its CR; so, up to the first line that may hold the header, whole
-// buffers of lines are copied that way. Because the header holds neither CR
-// nor LF, a piece can hold it only where the file's line holds it.
+// buffers of lines are copied that way.
 std::size_t TraceRewriter::copy_free_lines(std::string_view lines) {
-  const std::size_t header = find_text(lines, SECTION_HEADER);
-  if (header != std::string_view::npos) {
-    const std::size_t line_feed = lines.rfind('\n', header);
-    lines = lines.substr(0, line_feed == std::string_view::npos ? 0 : line_feed + 1);
-  }
+  lines = lines.substr(0, free_lines_before_header(lines));
   if (findings_.looking_for_other_case()) look_for_other_case(lines);
   if (form_.lf) {
     copy_with_lf(lines);
@@ -272,7 +254,7 @@ template <bool LF_FORM>
   std::size_t taken = 0;
   FrameLine frame;
   std::string_view text;
-  while (lines.size() - taken >= COMMON_FRAME_REACH) {
+  while (lines.size() - taken >= COMMON_FRAME_REACH && !output_.failed()) {
     // The first frame line of a section is never its end line.
     const bool end_lines_close = state_.stage == PassState::Stage::FRAMES;
     const std::optional<std::size_t> length = read_common_frame(lines.data() + taken, end_lines_close, frame, text);
@@ -325,13 +307,12 @@ void TraceRewriter::write_frame(std::string_view text) {
 }
 
 void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
-  calibrate_on_first_frame(table_, state_.calibration, frame.address, anchor_);
-  state_.section_calibrated = true;
+  calibrate_section(state_, table_, anchor_, frame.address);
   ++calibrations_;
-  if (anchor_.entry) state_.base_known = true;
   if (!observer_) return;
   SectionCalibration record;
   record.line_number = line_feeds_ + 1;
+  record.output_offset = output_.position();
   record.frame = text;
   record.address = frame.address;
   ResolvedText resolved;
@@ -345,13 +326,14 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer, const PassOptions& options) {
   if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
-  host::TextReader reader(std::move(trace));
-  TraceRewriter rewriter(table, output, options.form);
-  rewriter.observe(observer);
-  if (options.sections_only) rewriter.find_sections_only();
-  // Whole buffers of lines are taken from every line start; a line longer
-  // than the buffer, or a last line without a line break, is read in
-  // pieces.
+  return rewrite_trace_on_one_thread(std::move(trace), output, table, observer, options);
+}
+
+namespace {
+
+// Whole buffers of lines are taken from every line start; a line longer
+// than the buffer, or a last line without a line break, is read in pieces.
+void rewrite_all(host::TextReader& reader, TraceRewriter& rewriter, const OutputStream& output) {
   bool at_line_start = true;
   while (!output.failed()) {
     if (at_line_start) {
@@ -367,7 +349,24 @@ RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& ou
     rewriter.rewrite_piece(*piece);
     at_line_start = ends_with_line_feed(*piece);
   }
+}
+
+}  // namespace
+
+RewriteOutcome rewrite_trace_on_one_thread(std::unique_ptr<host::File> trace, OutputStream& output,
+                                           const SymbolTable& table, const CalibrationObserver& observer,
+                                           const PassOptions& options) {
+  host::TextReader reader(std::move(trace));
+  TraceRewriter rewriter(table, output, options.form);
+  rewriter.observe(observer);
+  if (options.sections_only) rewriter.find_sections_only();
   RewriteOutcome outcome;
+  try {
+    rewrite_all(reader, rewriter, output);
+  } catch (const std::bad_alloc&) {
+    outcome.stopped = PassStop::OUT_OF_MEMORY;
+    outcome.lines_written = rewriter.line_feeds();
+  }
   outcome.sections = rewriter.findings();
   outcome.write_failed = output.failed();
   outcome.read_failed = reader.failed();

@@ -33,16 +33,10 @@ void write_text(OutputStream& output, std::string_view text, bool add_line_end);
 // resolved text, a space and a third word, which is shorter than a piece.
 using RewrittenFrame = std::array<char, FIRST_WORD_WIDTH + 1 + RESOLVED_TEXT_ROOM + 1 + TRACE_PIECE>;
 
-// The calibration that a section's first frame at `address` makes of
-// `calibration`, on the anchor.
-void calibrate_on_first_frame(const SymbolTable& table, Calibration& calibration, TraceAddress address,
-                              const CalibrationAnchor& anchor);
-// Whether the first frame then lies in the anchor: the evidence that the map
-// fits the trace.
-bool lies_in_anchor(const SymbolTable& table, const Calibration& calibration, TraceAddress address);
-
 // The pass as a state machine fed one piece at a time, or whole blocks of
-// text that it cuts into pieces itself. The table is only read.
+// text that it cuts into pieces itself. The table is only read. After a
+// failed write it takes nothing more of a block, so that the sections it
+// reports end where its output ends.
 class TraceRewriter {
  public:
   explicit TraceRewriter(const SymbolTable& table, OutputStream& output, const OutputForm& form = {});
@@ -62,8 +56,9 @@ class TraceRewriter {
   std::size_t rewrite_lines(std::string_view lines);
 
   // Takes all of the text as the file holds it, cut into pieces as a reader
-  // cuts them. The text ends at a line end or at the end of the trace; it
-  // begins at a line start, or inside a line when `at_line_start` is false.
+  // cuts them. The text ends at a line end, at the end of a piece or at the
+  // end of the trace; it begins at a line start, or at a piece's start
+  // inside a line when `at_line_start` is false.
   void rewrite_block(std::string_view text, bool at_line_start = true);
 
   // Takes one piece from the front of the text; returns the bytes it
@@ -86,6 +81,7 @@ class TraceRewriter {
  private:
   // A piece is taken as its text and whether an LF ended it.
   void rewrite_line(std::string_view text, bool line_end);
+  void note_findings(std::string_view text);
   void write_frame(std::string_view text);
   void calibrate(std::string_view text, const FrameLine& frame);
   std::size_t copy_free_lines(std::string_view lines);
@@ -115,10 +111,13 @@ class TraceRewriter {
   bool sections_only_ = false;
 };
 
+class ThreadBudget;
+
 // How the pass runs. With more than one thread it runs as the threaded
-// pass (tool/pass/threaded_pass.h): chunks of `chunk_size` bytes, each
-// worker reading up to `look_ahead` pieces ahead for the place from which
-// its chunk no longer depends on the one before.
+// pass (tool/pass/threaded_pass.h): `threads` workers on chunks of
+// `chunk_size` bytes, each worker reading up to `look_ahead` pieces ahead for
+// the place from which its chunk no longer depends on the one before. Its
+// threads come from `budget` (none: a budget of its own).
 struct PassOptions {
   OutputForm form;
   unsigned threads = 1;
@@ -127,15 +126,32 @@ struct PassOptions {
   bool sections_only = false;
   std::size_t chunk_size = std::size_t{512} << 10;
   std::size_t look_ahead = 1024;
+  ThreadBudget* budget = nullptr;
+  // Called by a worker before it rewrites a chunk, with the chunk's number;
+  // what it throws fails the worker as a failed allocation does. For tests.
+  std::function<void(std::size_t)> before_chunk;
 };
 
 // Traces of at most this many bytes are rewritten on one thread.
 constexpr std::size_t PASS_THRESHOLD = std::size_t{8} << 20;
 
+// Why the pass stopped before the trace's end, when neither a read nor a
+// write failed.
+enum class PassStop {
+  NONE,
+  OUT_OF_MEMORY,
+  THREAD_FAILED,  // a thread of the threaded pass failed otherwise
+};
+
 struct RewriteOutcome {
   bool read_failed = false;
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
   bool write_failed = false;
+  // Stopped short: the output holds the trace rewritten up to the place
+  // where the pass stopped, `lines_written` lines into it, and nothing
+  // after.
+  PassStop stopped = PassStop::NONE;
+  std::uint64_t lines_written = 0;
   SectionFindings sections;
   // The calibration of the last section calibrated (none calibrated: the
   // calibration before the first).
@@ -143,8 +159,13 @@ struct RewriteOutcome {
 };
 
 // Runs the pass over the whole trace and closes it. The pass stops at the
-// first failed write.
+// first failed write, and when memory runs out.
 RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
                              const CalibrationObserver& observer = {}, const PassOptions& options = {});
+
+// The same on the calling thread alone, whatever `options.threads` says.
+RewriteOutcome rewrite_trace_on_one_thread(std::unique_ptr<host::File> trace, OutputStream& output,
+                                           const SymbolTable& table, const CalibrationObserver& observer,
+                                           const PassOptions& options);
 
 }  // namespace tool

@@ -14,6 +14,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/in_process_run.h"
 #include "tests/support/small_run.h"
+#include "tool/pass/trace_rewriter.h"
 
 namespace {
 
@@ -151,5 +152,31 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 8, CANNOT_READ, true, "", ""}),
     [](const ::testing::TestParamInfo<RunCase>& run) { return std::string(run.param.label); });
+
+// A failed write stops the pass at the same place on every number of
+// threads, and what it warned about up to there is the same: the sections
+// one by one, and the closing count.
+TEST(RunTracesym, AfterAFailedWriteTheWarningsAreTheSameOnEveryNumberOfThreads) {
+  const std::string in_anchor = "Call Stack Trace\nFrame Address\n#0 002F:0130 A\n#1 000F:002A B\n\nend\n";
+  const std::string doubtful = "Call Stack Trace\nFrame Address\n#0 002F:0010 A\n#1 000F:002A B\n\nend\n";
+  std::string trace;
+  for (std::size_t i = 0; trace.size() <= tool::PASS_THRESHOLD; ++i) trace += i % 3 == 0 ? in_anchor : doubtful;
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, std::size_t{5} << 20}) {
+    std::optional<std::vector<std::string>> on_one_thread;
+    for (const std::string threads : {"1", "2", "4", "8"}) {
+      FakeHost host;
+      host.add_file("KORVEL.MAP", SMALL_MAP);
+      host.add_file(TRACE, trace);
+      host.fail_writes_after(OUT, limit);
+      host.set_environment({"TRACESYM_THREADS=" + threads});
+      const InProcessRun run = run_in_process(host, TO_OUT);
+      EXPECT_EQ(run.outcome.status, 8);
+      EXPECT_EQ(run.outcome.message, CANNOT_WRITE);
+      ASSERT_EQ(run.notes.size(), 6u) << "five sections, and the count of all";
+      if (!on_one_thread) on_one_thread = run.notes;
+      EXPECT_EQ(run.notes, *on_one_thread) << "limit " << limit << ", " << threads << " threads";
+    }
+  }
+}
 
 }  // namespace

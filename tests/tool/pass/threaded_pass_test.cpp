@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fake_host.h"
 #include "tests/support/memory_file.h"
 #include "tests/tool/pass/kept_calibration.h"
 #include "tests/tool/pass/random_trace.h"
+#include "tool/pass/thread_budget.h"
 
 namespace {
 
@@ -99,8 +106,9 @@ TEST(ThreadedPass, WritesWhatOneThreadWrites) {
   for (int round = 0; round < 150; ++round) {
     const std::string trace = random_trace(random, 20 + random() % 2000);
     const std::string_view map = round % 5 == 4 ? MAP_WITHOUT_ANCHOR : MAP_WITH_ANCHOR;
+    // A look-ahead of 0 never agrees: every chunk ends as its survey says.
     const tool::PassOptions options =
-        threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000, 1 + random() % 40);
+        threaded(2 + static_cast<unsigned>(random() % 4), 200 + random() % 3000, random() % 40);
     const std::string what = "round " + std::to_string(round) + ", " + std::to_string(options.threads) +
                              " threads, chunks of " + std::to_string(options.chunk_size) + ", look-ahead " +
                              std::to_string(options.look_ahead);
@@ -167,18 +175,112 @@ TEST(ThreadedPass, AReadFailureComesAfterWhatWasRead) {
   expect_same_pass(threaded, single, "read failure");
 }
 
-TEST(ThreadedPass, AWriteFailureStopsThePassWithWhatCameBeforeIt) {
+// The output stops at the same block on every number of threads, and the
+// sections reported are those whose frames begin before its end: the same
+// as on one thread, section for section.
+TEST(ThreadedPass, AWriteFailureStopsThePassWhereItStopsOnOneThread) {
+  std::mt19937 random(17);
   std::string trace;
-  for (int i = 0; i < 20000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n\nfree text\n";
-  const tool::PassOptions options = threaded(4, 1000);
-  MemoryFile output_file;
-  output_file.fail_writes_after(50000);
-  const Pass threaded = run_pass(MAP_WITH_ANCHOR, std::make_unique<MemoryFile>(trace), options, std::move(output_file));
-  EXPECT_TRUE(threaded.outcome.write_failed);
-  EXPECT_FALSE(threaded.outcome.read_failed);
+  while (trace.size() < 300000) {
+    trace += "Call Stack Trace\n head\n#0 00" + std::string(random() % 2 == 0 ? "2F" : "0F") +
+             ":0130 A\n#1 000F:0010 a\n\nfree text\n";
+  }
   const std::string whole = run_pass(MAP_WITH_ANCHOR, trace, {}).output;
-  EXPECT_LE(threaded.output.size(), 50000u);
-  EXPECT_EQ(threaded.output, whole.substr(0, threaded.output.size())) << "nothing out of order";
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{50000},
+                                  std::size_t{123457}, whole.size() - 5000}) {
+    const auto failing_at = [&] {
+      MemoryFile output_file;
+      output_file.fail_writes_after(limit);
+      return output_file;
+    };
+    const Pass single = run_pass(MAP_WITH_ANCHOR, std::make_unique<MemoryFile>(trace), {}, failing_at());
+    EXPECT_TRUE(single.outcome.write_failed) << limit;
+    EXPECT_EQ(single.output, whole.substr(0, single.output.size())) << limit;
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      const std::string what = "limit " + std::to_string(limit) + ", " + std::to_string(threads) + " threads";
+      const Pass threaded_pass =
+          run_pass(MAP_WITH_ANCHOR, std::make_unique<MemoryFile>(trace), threaded(threads, 1000), failing_at());
+      EXPECT_TRUE(threaded_pass.outcome.write_failed) << what;
+      EXPECT_FALSE(threaded_pass.outcome.read_failed) << what;
+      EXPECT_EQ(threaded_pass.output, single.output) << what;
+      ASSERT_EQ(threaded_pass.records.size(), single.records.size()) << what;
+      for (std::size_t i = 0; i < single.records.size(); ++i) {
+        EXPECT_EQ(threaded_pass.records[i].line_number, single.records[i].line_number) << what;
+      }
+    }
+  }
+}
+
+// A budget whose threads start until `starts` have started.
+tool::ThreadBudget refusing_after(unsigned slots, unsigned starts) {
+  auto started = std::make_shared<unsigned>(0);
+  return tool::ThreadBudget(slots, [started, starts](std::function<void()> work) -> std::optional<std::thread> {
+    if (*started >= starts) return std::nullopt;
+    ++*started;
+    return std::thread(std::move(work));
+  });
+}
+
+TEST(ThreadedPass, AThreadThatDoesNotStartMeansFewerThreadsDownToOne) {
+  std::mt19937 random(18);
+  const std::string trace = random_trace(random, 3000);
+  const Pass single = run_pass(MAP_WITH_ANCHOR, trace, {});
+  for (unsigned starts = 0; starts <= 6; ++starts) {
+    tool::ThreadBudget budget = refusing_after(7, starts);
+    tool::PassOptions options = threaded(6, 300, 8);
+    options.budget = &budget;
+    expect_same_pass(run_pass(MAP_WITH_ANCHOR, trace, options), single, std::to_string(starts) + " starts");
+    EXPECT_EQ(budget.free_threads(), 7u) << "every slot goes back";
+  }
+}
+
+TEST(ThreadedPass, TakesItsThreadsFromTheBudgetThatIsLeft) {
+  std::mt19937 random(19);
+  const std::string trace = random_trace(random, 3000);
+  const Pass single = run_pass(MAP_WITH_ANCHOR, trace, {});
+  for (unsigned taken = 0; taken <= 8; ++taken) {
+    tool::ThreadBudget budget(8);
+    const tool::ThreadLease elsewhere(budget, taken);
+    tool::PassOptions options = threaded(6, 300);
+    options.budget = &budget;
+    expect_same_pass(run_pass(MAP_WITH_ANCHOR, trace, options), single, std::to_string(taken) + " taken");
+    EXPECT_EQ(budget.free_threads(), 8u - taken);
+  }
+}
+
+// Memory that runs out in a worker stops the pass cleanly: everything
+// before the chunk that could not be made is written, with its sections.
+TEST(ThreadedPass, AWorkerOutOfMemoryStopsThePassAfterTheChunksBeforeIt) {
+  std::string trace;
+  for (int i = 0; i < 3000; ++i) trace += "Call Stack Trace\n head\n#" + std::to_string(i) + " 002F:0130 A\n\n";
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+    tool::PassOptions options = threaded(4, 500, failing % 2 == 0 ? 1024 : 0);
+    options.before_chunk = [failing](std::size_t chunk) {
+      if (chunk == failing) throw std::bad_alloc();
+    };
+    const Pass pass = run_pass(MAP_WITH_ANCHOR, trace, options);
+    const std::string what = "chunk " + std::to_string(failing);
+    EXPECT_EQ(pass.outcome.stopped, tool::PassStop::OUT_OF_MEMORY) << what;
+    EXPECT_FALSE(pass.outcome.write_failed) << what;
+    std::size_t lines_end = 0;
+    for (std::uint64_t line = 0; line < pass.outcome.lines_written; ++line) lines_end = trace.find('\n', lines_end) + 1;
+    const Pass before = run_pass(MAP_WITH_ANCHOR, trace.substr(0, lines_end), {});
+    EXPECT_EQ(pass.output, before.output) << what;
+    EXPECT_EQ(pass.records.size(), before.records.size()) << what;
+    EXPECT_LT(pass.output.size(), run_pass(MAP_WITH_ANCHOR, trace, {}).output.size()) << what;
+  }
+}
+
+TEST(ThreadedPass, AnyOtherFailureOfAWorkerStopsThePassAsCleanly) {
+  std::string trace;
+  for (int i = 0; i < 3000; ++i) trace += "free text " + std::to_string(i) + "\n";
+  tool::PassOptions options = threaded(3, 500);
+  options.before_chunk = [](std::size_t chunk) {
+    if (chunk == 5) throw std::runtime_error("no");
+  };
+  const Pass pass = run_pass(MAP_WITH_ANCHOR, trace, options);
+  EXPECT_EQ(pass.outcome.stopped, tool::PassStop::THREAD_FAILED);
+  EXPECT_GT(pass.outcome.lines_written, 0u);
 }
 
 TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSays) {
