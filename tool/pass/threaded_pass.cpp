@@ -231,28 +231,29 @@ class ThreadedPass {
     chunk.survey.reset();
     const std::string_view text = chunk.view();
     if (chunk.start_known) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0);
       ring_.publish(chunk);
       return true;
     }
-    chunk.survey = survey_chunk(table_, anchor_, text, chunk.starts_mid_line, options_.look_ahead);
+    chunk.survey = survey_chunk(table_, anchor_, text, options_.look_ahead);
     const ChunkSurvey& survey = *chunk.survey;
     if (survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before,
-                   survey.agreed_at_line_start);
+      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before);
     }
     ring_.publish(chunk);
     if (!ring_.wait_for_start(chunk)) return false;
     if (!survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0);
     } else {
-      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0);
     }
     return true;
   }
 
-  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start, std::uint64_t line_feeds,
-                    bool at_line_start) const {
+  // The text begins at a line start or, inside a long line, at a piece's
+  // start, which cuts what follows as a line start does.
+  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start,
+                    std::uint64_t line_feeds) const {
     PartSink sink(part.output);
     OutputStream output(sink, WORKER_BUFFER);
     TraceRewriter rewriter(table_, output, start, anchor_, line_feeds, options_.form);
@@ -263,7 +264,7 @@ class ThreadedPass {
         part.resolved += record.resolved;
       });
     }
-    rewriter.rewrite_block(text, at_line_start);
+    rewriter.rewrite_block(text);
     output.flush();
     part.end_state = rewriter.state();
     part.line_feeds = rewriter.line_feeds();
