@@ -2,6 +2,8 @@
 # Times tracesym as a whole process against the tools a user would reach for
 # to put CR LF line ends on a text file, on the same synthetic files; the
 # frame-heavy trace on one thread and on each thread count up to the cap;
+# each thread count also on a trace that is one call-stack section of short
+# frames and on a trace that is one line, against cat of each;
 # small inputs against cat; the choice among 10 candidate maps on the
 # frame-heavy trace and on the example; many traces through one -d run
 # against a shell loop that runs tracesym once per trace and against cp into
@@ -9,14 +11,14 @@
 # measures tracesym's peak memory on a small and a large trace.
 #
 #   bench/compare.sh [--quick] [--runs N] [--size SIZE] [--dir DIR] [--build DIR]
-#                    [--threads "1 2 4 8"]
+#                    [--threads "1 2 4 8 14"]
 #
 #   --size   trace size for the timings, as the generator takes it (128M)
 #   --runs   timed runs of each command; the median is reported (10)
 #   --dir    where the inputs are generated once and kept (/tmp/tracesym-bench)
 #   --build  a build directory configured with -DTRACESYM_BUILD_BENCHMARKS=ON
 #            (build-bench beside this script's folder)
-#   --threads  the thread counts (TRACESYM_THREADS) of the scaling table
+#   --threads  the thread counts (TRACESYM_THREADS) of the scaling tables
 #   --quick  small files and one run: only shows that everything works
 #
 # Timings use hyperfine where it is installed, otherwise the shell's clock.
@@ -31,13 +33,17 @@ runs=10
 dir=/tmp/tracesym-bench
 build="$here/../build-bench"
 memory_sizes=(1M 512M)
-thread_counts="1 2 4 8"
+thread_counts="1 2 4 8 14"
+section_size=300M
+line_size=200M
 many_traces=1000
 large_traces_size=32M
 quick=false
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) quick=true; size=4M; runs=1; memory_sizes=(1M 4M); many_traces=50; large_traces_size=1M ;;
+    --quick)
+      quick=true; size=4M; runs=1; memory_sizes=(1M 4M); many_traces=50; large_traces_size=1M
+      section_size=12M; line_size=12M ;;  # past the size from which the pass takes threads
     --runs) runs="$2"; shift ;;
     --size) size="$2"; shift ;;
     --dir) dir="$2"; shift ;;
@@ -96,6 +102,8 @@ for build in 0 1 2 3 4 6 7 8 9; do generate_file "maps-10/KORVEL-0$build.MAP" ma
 generate_file "plain-$size.trc" plain "$size"
 generate_file "plain-$size.lf" plain "$size" --lf
 generate_file "frames-$size.trc" frames "$size"
+generate_file "section-$section_size.trc" section "$section_size"
+generate_file "line-$line_size.trc" line "$line_size"
 generate_file frames-20K.trc frames 20K
 cp "$here/../examples/KORVEL.TRC" example.trc
 for memory_size in "${memory_sizes[@]}"; do
@@ -194,6 +202,28 @@ for threads in $thread_counts; do
   triples+=("$threads thread(s)" "out.t$threads" "TRACESYM_THREADS=$threads '$tracesym' -o out.t$threads frames-$size.trc")
 done
 time_commands "$runs" 1 "${triples[@]}"
+
+# The traces on which the threaded pass once guessed wrong for every chunk:
+# one section from the first line on, and one line of free text.
+for trace in "section-$section_size.trc" "line-$line_size.trc"; do
+  echo
+  echo "== thread scaling, $trace (TRACESYM_THREADS), against cat of it"
+  triples=()
+  for threads in $thread_counts; do
+    triples+=("$threads thread(s)" "out.scale$threads" "TRACESYM_THREADS=$threads '$tracesym' -o out.scale$threads $trace 2>/dev/null")
+  done
+  triples+=("cat" out.cat-scaled "cat $trace > out.cat-scaled")
+  time_commands "$runs" 1 "${triples[@]}"
+  remember
+  for threads in $thread_counts; do
+    printf '  %2s thread(s): %s of 1 thread, %s of cat\n' "$threads" "$(ratio "$threads thread(s)" "1 thread(s)")" \
+      "$(ratio "$threads thread(s)" "cat")"
+  done
+  differs=""
+  for threads in $thread_counts; do cmp -s "out.scale$threads" out.scale1 || differs+=" $threads"; done
+  if [ -z "$differs" ]; then echo "  every thread count wrote the same bytes"; else echo "  DIFFERS on threads:$differs"; fi
+  rm -f out.scale* out.cat-scaled
+done
 
 echo
 echo "== small inputs, median of $((runs * 5)) runs"

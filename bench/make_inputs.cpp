@@ -1,10 +1,12 @@
 // Writes the synthetic benchmark inputs to files:
 //   tracesym_make_inputs map PUBLICS FILE [--seed N]
-//   tracesym_make_inputs plain|frames SIZE FILE [--lf] [--publics N] [--seed N]
+//   tracesym_make_inputs plain|frames|section|line SIZE FILE [--lf] [--publics N] [--seed N]
 // SIZE is a byte count, or a number followed by K or M (1024 or 1024*1024).
-// A frame-heavy trace refers to the map of the same number of publics
-// (6000 unless --publics says otherwise) made with the default seed; a map
-// made with another seed stands for another build of the server.
+// plain: no call-stack section; frames: many short ones; section: one
+// section of short frames to the end; line: one line of free text. The
+// traces with frames refer to the map of the same number of publics (6000
+// unless --publics says otherwise) made with the default seed; a map made
+// with another seed stands for another build of the server.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,7 +22,7 @@ namespace {
 
 constexpr std::string_view USAGE =
     "usage: tracesym_make_inputs map PUBLICS FILE [--seed N]\n"
-    "       tracesym_make_inputs plain|frames SIZE FILE [--lf] [--publics N] [--seed N]\n";
+    "       tracesym_make_inputs plain|frames|section|line SIZE FILE [--lf] [--publics N] [--seed N]\n";
 constexpr std::size_t DEFAULT_PUBLICS = 6000;
 
 struct Request {
@@ -31,6 +33,14 @@ struct Request {
   std::size_t publics = DEFAULT_PUBLICS;
   std::optional<std::uint32_t> seed;
 };
+
+std::optional<bench::TraceKind> trace_kind(std::string_view kind) {
+  if (kind == "plain") return bench::TraceKind::PLAIN;
+  if (kind == "frames") return bench::TraceKind::FRAME_HEAVY;
+  if (kind == "section") return bench::TraceKind::ONE_SECTION;
+  if (kind == "line") return bench::TraceKind::ONE_LINE;
+  return std::nullopt;
+}
 
 std::optional<std::size_t> parse_size(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -75,7 +85,7 @@ std::optional<Request> parse_request(std::span<char*> arguments) {
       return std::nullopt;
     }
   }
-  if (request.kind != "map" && request.kind != "plain" && request.kind != "frames") return std::nullopt;
+  if (request.kind != "map" && !trace_kind(request.kind)) return std::nullopt;
   return request;
 }
 
@@ -93,8 +103,8 @@ bool write_request(const Request& request, std::FILE* file) {
     return written;
   }
   const bench::SyntheticMap map = bench::make_map(request.publics);
-  const bench::TraceKind kind = request.kind == "plain" ? bench::TraceKind::PLAIN : bench::TraceKind::FRAME_HEAVY;
-  bench::write_trace(map, kind, request.amount, request.lf ? bench::LineEnd::LF : bench::LineEnd::CR_LF, sink,
+  bench::write_trace(map, *trace_kind(request.kind), request.amount,
+                     request.lf ? bench::LineEnd::LF : bench::LineEnd::CR_LF, sink,
                      request.seed.value_or(bench::DEFAULT_TRACE_SEED));
   return written;
 }

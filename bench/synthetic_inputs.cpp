@@ -80,6 +80,7 @@ class ChunkWriter {
   ~ChunkWriter() { flush(); }
 
   std::string& line() { return chunk_; }
+  std::size_t line_size() const { return chunk_.size() - line_start_; }
   void end_line() {
     chunk_ += line_end_ == LineEnd::CR_LF ? "\r\n" : "\n";
     crlf_size_ += chunk_.size() - line_start_ + (line_end_ == LineEnd::LF ? 1 : 0);
@@ -89,6 +90,14 @@ class ChunkWriter {
   void write_line(std::string_view text) {
     chunk_ += text;
     end_line();
+  }
+  // Hands on what the line holds so far, which a line longer than a chunk
+  // needs; the size counted is that of the whole line at its end.
+  void hand_on_part_of_line() {
+    crlf_size_ += chunk_.size() - line_start_;
+    sink_(chunk_);
+    chunk_.clear();
+    line_start_ = 0;
   }
   std::size_t crlf_size() const { return crlf_size_; }
 
@@ -216,6 +225,39 @@ void write_section(ChunkWriter& out, const SyntheticMap& map, Random& random, st
   out.write_line("");
 }
 
+// Frames whose address is one number: the selector in its upper half.
+void write_one_section_trace(ChunkWriter& out, const SyntheticMap& map, std::size_t size, Random& random) {
+  write_dump_header(out);
+  out.write_line("Call Stack Trace of task 0:");
+  out.write_line("Frame  Address    BP");
+  const SyntheticPublic& anchor = map.publics[map.anchor_index];
+  write_frame(out, 0, selector_of(anchor.segment), offset_within(map, map.anchor_index, random), 0x1000);
+  while (out.crlf_size() < size) {
+    const std::size_t index = random.below(map.publics.size());
+    std::string& line = out.line();
+    line += static_cast<char>('a' + random.below(26));
+    line += ' ';
+    append_hex(line, (std::uint32_t{selector_of(map.publics[index].segment)} << 16) | offset_within(map, index, random),
+               8);
+    out.end_line();
+  }
+  out.write_line("");
+}
+
+// Words and numbers separated by spaces, as one line, handed on in whole
+// chunks so that it is never held whole.
+void write_one_line_trace(ChunkWriter& out, std::size_t size, Random& random) {
+  while (out.crlf_size() + out.line_size() + 2 < size) {
+    std::string& line = out.line();
+    line += random.pick(WORDS);
+    line += ' ';
+    append_decimal(line, random.below(100000));
+    line += ' ';
+    if (out.line_size() >= CHUNK_SIZE) out.hand_on_part_of_line();
+  }
+  out.end_line();
+}
+
 void write_frame_heavy_trace(ChunkWriter& out, const SyntheticMap& map, std::size_t size, Random& random) {
   write_dump_header(out);
   for (std::size_t serial = 0; out.crlf_size() < size; ++serial) {
@@ -285,10 +327,19 @@ void write_trace(const SyntheticMap& map, TraceKind kind, std::size_t size, Line
                  std::uint32_t seed) {
   Random random(seed);
   ChunkWriter out(line_end, sink);
-  if (kind == TraceKind::PLAIN) {
-    write_plain_trace(out, size, random);
-  } else {
-    write_frame_heavy_trace(out, map, size, random);
+  switch (kind) {
+    case TraceKind::PLAIN:
+      write_plain_trace(out, size, random);
+      break;
+    case TraceKind::FRAME_HEAVY:
+      write_frame_heavy_trace(out, map, size, random);
+      break;
+    case TraceKind::ONE_SECTION:
+      write_one_section_trace(out, map, size, random);
+      break;
+    case TraceKind::ONE_LINE:
+      write_one_line_trace(out, size, random);
+      break;
   }
 }
 

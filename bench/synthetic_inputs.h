@@ -36,7 +36,12 @@ SyntheticMap make_map(std::size_t public_count, std::uint32_t seed = DEFAULT_MAP
 // line per public, a blank line and a trailer, with CR LF line ends.
 std::string map_text(const SyntheticMap& map);
 
-enum class TraceKind { PLAIN, FRAME_HEAVY };
+// PLAIN: no call-stack section. FRAME_HEAVY: many short sections.
+// ONE_SECTION: a single section of short frame lines to the end, each a
+// one-letter word and one hexadecimal number ("x 4F1A2C"), which comes out
+// about three times as long. ONE_LINE: free text without a line break up to
+// the last byte.
+enum class TraceKind { PLAIN, FRAME_HEAVY, ONE_SECTION, ONE_LINE };
 enum class LineEnd { CR_LF, LF };
 
 using TextSink = std::function<void(std::string_view)>;

@@ -51,7 +51,6 @@ struct Chunk {
   // The reader's.
   std::unique_ptr<char[]> text;  // room for a chunk's size
   std::size_t size = 0;
-  bool starts_mid_line = false;
 
   // The worker's: the survey, when the chunk was taken before its start
   // was known; the chunk rewritten, or with an agreement what follows it;

@@ -33,7 +33,6 @@ class ChunkReader {
   host::File& trace_;
   std::size_t chunk_size_;
   std::vector<char> carry_;
-  bool mid_line_ = false;
   bool ended_ = false;
   bool failed_ = false;
   int error_ = 0;

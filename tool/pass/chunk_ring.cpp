@@ -5,42 +5,54 @@
 
 namespace tool {
 
-void ChunkRing::prepare(std::size_t slot, std::size_t chunk_size, std::size_t output_room, std::size_t sections) {
-  Chunk& chunk = slots_.at(slot);
-  chunk.text = std::make_unique_for_overwrite<char[]>(chunk_size);
-  chunk.rewritten.output.reserve(output_room);
-  chunk.rewritten.sections.reserve(sections);
-  chunk.rewritten.resolved.reserve(sections * SHORT_RESOLVED_TEXT);
+void ChunkRing::prepare(std::size_t chunk, std::size_t chunk_size, std::size_t output_room, std::size_t sections) {
+  Chunk& prepared = chunks_.at(chunk);
+  prepared.text = std::make_unique_for_overwrite<char[]>(chunk_size);
+  prepared.rewritten.output.reserve(output_room);
+  prepared.rewritten.sections.reserve(sections);
+  prepared.rewritten.resolved.reserve(sections * SHORT_RESOLVED_TEXT);
 }
 
-void ChunkRing::unprepare(std::size_t slot) { slots_.at(slot) = Chunk{}; }
+void ChunkRing::unprepare(std::size_t chunk) { chunks_.at(chunk) = Chunk{}; }
 
 // Notifying after the lock is released spares the woken thread a wait for
 // it; a waiter that wakes for nothing waits again.
-void ChunkRing::open(std::size_t slots) {
+void ChunkRing::open(std::size_t chunks) {
   {
     const std::lock_guard lock(mutex_);
-    assert(slots > 0 && slots <= slots_.size());
-    used_ = slots;
+    assert(chunks > 0 && chunks <= chunks_.size());
+    for (std::size_t i = chunks; i > 0; --i) free_.push_back(&chunks_[i - 1]);
+    in_hand_.assign(chunks, nullptr);
     open_ = true;
   }
   reader_waits_.notify_all();
 }
 
-Chunk* ChunkRing::slot_to_fill(std::size_t sequence) {
-  std::unique_lock lock(mutex_);
-  reader_waits_.wait(
-      lock, [&] { return stopping_ || failed_by(sequence) || (open_ && slot(sequence).stage == Chunk::Stage::FREE); });
-  if (stopping_ || failed_by(sequence)) return nullptr;
-  return &slot(sequence);
+Chunk* ChunkRing::in_hand(std::size_t sequence) const {
+  Chunk* chunk = in_hand_.empty() ? nullptr : in_hand_[sequence % in_hand_.size()];
+  return chunk != nullptr && chunk->sequence == sequence ? chunk : nullptr;
 }
 
-void ChunkRing::filled(Chunk& chunk, std::size_t sequence) {
+Chunk* ChunkRing::chunk_to_fill(std::size_t sequence) {
+  std::unique_lock lock(mutex_);
+  reader_waits_.wait(lock, [&] {
+    return stopping_ || failed_by(sequence) ||
+           (open_ && !free_.empty() && in_hand_[sequence % in_hand_.size()] == nullptr);
+  });
+  if (stopping_ || failed_by(sequence)) return nullptr;
+  Chunk* chunk = free_.back();
+  free_.pop_back();
+  chunk->sequence = sequence;
+  chunk->stage = Chunk::Stage::FREE;
+  chunk->published = false;
+  chunk->start_known = false;
+  in_hand_[sequence % in_hand_.size()] = chunk;
+  return chunk;
+}
+
+void ChunkRing::filled(Chunk& chunk) {
   {
     const std::lock_guard lock(mutex_);
-    chunk.sequence = sequence;
-    chunk.published = false;
-    chunk.start_known = false;
     chunk.stage = Chunk::Stage::READ;
   }
   takers_wait_.notify_one();
@@ -49,7 +61,7 @@ void ChunkRing::filled(Chunk& chunk, std::size_t sequence) {
 void ChunkRing::text_ended(std::size_t chunks) {
   {
     const std::lock_guard lock(mutex_);
-    chunks_ = chunks;
+    count_ = chunks;
   }
   takers_wait_.notify_all();
   writer_waits_.notify_all();
@@ -58,13 +70,13 @@ void ChunkRing::text_ended(std::size_t chunks) {
 Chunk* ChunkRing::take() {
   std::unique_lock lock(mutex_);
   const auto readable = [&] {
-    const Chunk& next = slot(next_to_take_);
-    return next.stage == Chunk::Stage::READ && next.sequence == next_to_take_;
+    const Chunk* next = in_hand(next_to_take_);
+    return next != nullptr && next->stage == Chunk::Stage::READ;
   };
   takers_wait_.wait(lock,
                     [&] { return stopping_ || failed_by(next_to_take_) || no_more(next_to_take_) || readable(); });
   if (stopping_ || failed_by(next_to_take_) || no_more(next_to_take_)) return nullptr;
-  Chunk& chunk = slot(next_to_take_);
+  Chunk& chunk = *in_hand(next_to_take_);
   chunk.stage = Chunk::Stage::TAKEN;
   if (next_to_hand_over_ == next_to_take_) {
     chunk.start = handed_over_;
@@ -86,17 +98,13 @@ void ChunkRing::publish(Chunk& chunk) {
 // Under the lock. A chunk's start, once known, is its worker's to read, and
 // is not written again.
 void ChunkRing::hand_over() {
-  for (;;) {
-    Chunk& chunk = slot(next_to_hand_over_);
-    if (chunk.sequence != next_to_hand_over_ || chunk.stage == Chunk::Stage::FREE ||
-        chunk.stage == Chunk::Stage::READ || !chunk.published || failed_by(next_to_hand_over_)) {
-      return;
+  for (Chunk* chunk = in_hand(next_to_hand_over_);
+       chunk != nullptr && chunk->published && !failed_by(next_to_hand_over_); chunk = in_hand(next_to_hand_over_)) {
+    if (!chunk->start_known) {
+      chunk->start = handed_over_;
+      chunk->start_known = true;
     }
-    if (!chunk.start_known) {
-      chunk.start = handed_over_;
-      chunk.start_known = true;
-    }
-    handed_over_ = chunk.end_state(handed_over_);
+    handed_over_ = chunk->end_state(handed_over_);
     ++next_to_hand_over_;
   }
 }
@@ -118,18 +126,20 @@ void ChunkRing::done(Chunk& chunk) {
 Chunk* ChunkRing::next_done(std::size_t sequence) {
   std::unique_lock lock(mutex_);
   const auto done = [&] {
-    const Chunk& chunk = slot(sequence);
-    return chunk.stage == Chunk::Stage::DONE && chunk.sequence == sequence;
+    const Chunk* chunk = in_hand(sequence);
+    return chunk != nullptr && chunk->stage == Chunk::Stage::DONE;
   };
   writer_waits_.wait(lock, [&] { return stopping_ || failed_by(sequence) || no_more(sequence) || done(); });
   if (stopping_ || failed_by(sequence) || !done()) return nullptr;
-  return &slot(sequence);
+  return in_hand(sequence);
 }
 
 void ChunkRing::release(Chunk& chunk) {
   {
     const std::lock_guard lock(mutex_);
+    in_hand_[chunk.sequence % in_hand_.size()] = nullptr;
     chunk.stage = Chunk::Stage::FREE;
+    free_.push_back(&chunk);
   }
   reader_waits_.notify_one();
 }
@@ -160,14 +170,14 @@ void ChunkRing::wake_all() {
   writer_waits_.notify_all();
 }
 
-PassStop ChunkRing::failure() const {
-  const std::lock_guard lock(mutex_);
-  return failure_;
-}
-
 PassState ChunkRing::handed_over_state() const {
   const std::lock_guard lock(mutex_);
   return handed_over_;
+}
+
+PassStop ChunkRing::failure() const {
+  const std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 }  // namespace tool

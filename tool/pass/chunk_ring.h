@@ -1,10 +1,15 @@
-// The chunks of the threaded pass in a ring of slots, and who may do what
-// to which, under one lock: the reader fills the free slots in order, the
-// workers take the chunks read in order, the hand-over passes on from chunk
-// to chunk the state in which each begins, and the writer puts the done
-// chunks out in order and frees their slots. Every wait ends when the pass
-// stops. A chunk that cannot be made fails the pass from that chunk on:
-// what comes before it is still written.
+// The chunks of the threaded pass, and who may do what to which, under one
+// lock: the reader fills chunks in order, the workers take the chunks read
+// in order, the hand-over passes on from chunk to chunk the state in which
+// each begins, and the writer puts the done chunks out in order and gives
+// them back. Every wait ends when the pass stops. A chunk that cannot be
+// made fails the pass from that chunk on: what comes before it is still
+// written.
+//
+// The chunks' memory is a pool, and the chunk given back last is the next
+// one filled, so that its memory is the one most likely still in the
+// processor's caches: with the chunks taken in turn, 14 workers were a
+// fifth slower than 4 on a frame-heavy trace, and now are as fast.
 #pragma once
 
 #include <condition_variable>
@@ -22,24 +27,24 @@ namespace tool {
 
 class ChunkRing {
  public:
-  // Room for up to `slots` chunks; none is filled before open().
-  explicit ChunkRing(std::size_t slots) : slots_(slots), used_(slots) {}
+  // Room for up to `chunks` chunks; none is filled before open().
+  explicit ChunkRing(std::size_t chunks) : chunks_(chunks) {}
 
-  // Before open(): sets aside the memory of a slot, for a chunk's text of
+  // Before open(): sets aside the memory of a chunk, for its text of
   // `chunk_size` bytes, `output_room` bytes of its output and the sections
   // calibrated in it.
-  void prepare(std::size_t slot, std::size_t chunk_size, std::size_t output_room, std::size_t sections);
+  void prepare(std::size_t chunk, std::size_t chunk_size, std::size_t output_room, std::size_t sections);
   // Gives that memory back.
-  void unprepare(std::size_t slot);
-  std::size_t slots() const { return slots_.size(); }
+  void unprepare(std::size_t chunk);
+  std::size_t size() const { return chunks_.size(); }
 
-  // Lets the reader begin, with the first `slots` slots of the ring.
-  void open(std::size_t slots);
+  // Lets the reader begin, with the first `chunks` chunks.
+  void open(std::size_t chunks);
 
-  // The reader's: the slot of the chunk `sequence` once it is free; null
-  // when the pass stops, or fails before it.
-  Chunk* slot_to_fill(std::size_t sequence);
-  void filled(Chunk& chunk, std::size_t sequence);
+  // The reader's: a chunk to fill as the chunk `sequence`, once one is
+  // free; null when the pass stops, or fails before it.
+  Chunk* chunk_to_fill(std::size_t sequence);
+  void filled(Chunk& chunk);
   // There are `chunks` chunks in all.
   void text_ended(std::size_t chunks);
 
@@ -68,9 +73,10 @@ class ChunkRing {
   PassState handed_over_state() const;
 
  private:
-  Chunk& slot(std::size_t sequence) { return slots_[sequence % used_]; }
+  // The chunk in hand as `sequence`, if any.
+  Chunk* in_hand(std::size_t sequence) const;
   bool failed_by(std::size_t sequence) const { return failed_at_ <= sequence; }
-  bool no_more(std::size_t sequence) const { return chunks_ && sequence >= *chunks_; }
+  bool no_more(std::size_t sequence) const { return count_ && sequence >= *count_; }
   void hand_over();
   void wake_all();
 
@@ -79,11 +85,12 @@ class ChunkRing {
   std::condition_variable takers_wait_;
   std::condition_variable starts_wait_;
   std::condition_variable writer_waits_;
-  std::vector<Chunk> slots_;
-  std::size_t used_;
+  std::vector<Chunk> chunks_;
+  std::vector<Chunk*> free_;     // the last given back on top
+  std::vector<Chunk*> in_hand_;  // by sequence, modulo its size; null where none
   bool open_ = false;
   bool stopping_ = false;
-  std::optional<std::size_t> chunks_;  // how many there are, once the reader knows
+  std::optional<std::size_t> count_;  // how many chunks there are, once the reader knows
   std::size_t next_to_take_ = 0;
   std::size_t next_to_hand_over_ = 0;
   PassState handed_over_;  // the state in which chunk next_to_hand_over_ begins

@@ -75,7 +75,7 @@ PassState CourseEnd::given(const PassState& start) const {
 }
 
 ChunkSurvey survey_chunk(const SymbolTable& table, const CalibrationAnchor& anchor, std::string_view text,
-                         bool starts_mid_line, std::size_t look_ahead) {
+                         std::size_t look_ahead) {
   std::vector<StateScan> courses;
   for (const PassState& start : possible_starts(table, anchor)) courses.emplace_back(table, anchor, start);
   const auto agree = [&] {
@@ -84,7 +84,7 @@ ChunkSurvey survey_chunk(const SymbolTable& table, const CalibrationAnchor& anch
   };
   ChunkSurvey survey;
   std::size_t at = 0;
-  bool line_end = !starts_mid_line;
+  bool line_end = false;
   for (std::size_t pieces = 0; at < text.size() && pieces < look_ahead && !agree(); ++pieces) {
     std::size_t spanned = 0;
     for (StateScan& course : courses) spanned = course.take_piece(text.substr(at), line_end);
@@ -97,7 +97,6 @@ ChunkSurvey survey_chunk(const SymbolTable& table, const CalibrationAnchor& anch
     return survey;
   }
   survey.agreed_at = at;
-  survey.agreed_at_line_start = line_end;
   survey.agreed_state = courses[0].state();
   for (std::size_t i = 0; i < courses.size(); ++i) {
     survey.courses[i] = CourseEnd{courses[i].state(), courses[i].calibrations() > 0};

@@ -45,7 +45,6 @@ struct ChunkSurvey {
   // all but for the calibration of a course that calibrated nothing; none
   // when they did not agree within the look-ahead.
   std::optional<std::size_t> agreed_at;
-  bool agreed_at_line_start = true;
   PassState agreed_state;
   std::uint64_t line_feeds_before = 0;  // the chunk's LFs before agreed_at
   // Each possible start's course: up to agreed_at, or through the chunk.
@@ -55,6 +54,6 @@ struct ChunkSurvey {
 // Surveys the chunk's text (which begins at a line start, or at a piece's
 // start inside a line) over at most `look_ahead` pieces for an agreement.
 ChunkSurvey survey_chunk(const SymbolTable& table, const CalibrationAnchor& anchor, std::string_view text,
-                         bool starts_mid_line, std::size_t look_ahead);
+                         std::size_t look_ahead);
 
 }  // namespace tool

@@ -27,6 +27,11 @@ constexpr std::string_view THREADS_VARIABLE = "TRACESYM_THREADS=";
 constexpr unsigned MAXIMUM_DEFAULT_THREADS = 8;
 // What TRACESYM_THREADS may ask for, since each thread holds its chunks.
 constexpr unsigned MAXIMUM_THREADS = 64;
+// A worker for every this many bytes of the trace at most: each of its
+// chunks' memory is then used a few times over, where a worker more would
+// cost the first touch of its pages (a trace of 12 MB of copied text took a
+// third longer on 14 workers than on one).
+constexpr std::uint64_t BYTES_PER_WORKER = std::uint64_t{2} << 20;
 // Fewer workers than this do not pay for the reader and the writer beside
 // them: the pass then runs on one thread.
 constexpr unsigned MINIMUM_WORKERS = 2;
@@ -52,9 +57,12 @@ std::optional<unsigned> threads_from_environment(host::Host& host) {
   }
 }
 
-bool is_large(const host::File& trace, std::size_t threshold) {
+// The threads for a trace of this size: 1 up to the threshold, else as many
+// as a large trace takes, but at most a worker for every BYTES_PER_WORKER.
+unsigned threads_for(const host::File& trace, unsigned large_trace, std::size_t threshold) {
   const std::optional<std::uint64_t> size = trace.regular_file_size();
-  return size && *size > threshold;
+  if (!size || *size <= threshold) return 1;
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(*size / BYTES_PER_WORKER, 1, large_trace));
 }
 
 // A worker's output, collected in memory for the writer.
@@ -125,7 +133,7 @@ class ThreadedPass {
   // start, or memory that is not there, ends the starting: the system is at
   // its limit, and half of the workers are let go again, so that those kept
   // have room for what they take as they go (a section's calibration kept
-  // for the writer, output longer than was set aside). Returns the slots of
+  // for the writer, output longer than was set aside). Returns the chunks of
   // the ring made ready.
   std::size_t start_threads(ThreadLease& lease) {
     if (lease.threads() < MINIMUM_WORKERS + 1) return 0;
@@ -144,7 +152,7 @@ class ThreadedPass {
     threads_.resize(1 + kept);
     lease.keep(1 + kept);
     const std::size_t used = std::min(prepared, SPARE_CHUNKS + 2 * std::size_t{kept});
-    for (std::size_t slot = used; slot < prepared; ++slot) ring_.unprepare(slot);
+    for (std::size_t chunk = used; chunk < prepared; ++chunk) ring_.unprepare(chunk);
     return used;
   }
 
@@ -164,7 +172,7 @@ class ThreadedPass {
     return worker < *workers_kept_;
   }
 
-  // A slot's memory is set aside whole, so that a worker seldom needs more
+  // A chunk's memory is set aside whole, so that a worker seldom needs more
   // as it goes; pages are taken only where they are written.
   bool prepare(std::size_t& prepared, std::size_t count) {
     try {
@@ -190,10 +198,10 @@ class ThreadedPass {
     std::size_t sequence = 0;
     try {
       for (;; ++sequence) {
-        Chunk* chunk = ring_.slot_to_fill(sequence);
+        Chunk* chunk = ring_.chunk_to_fill(sequence);
         if (chunk == nullptr) return;
         if (!reader_.fill(*chunk)) break;
-        ring_.filled(*chunk, sequence);
+        ring_.filled(*chunk);
       }
     } catch (const std::bad_alloc&) {
       ring_.fail(sequence, PassStop::OUT_OF_MEMORY);
@@ -231,28 +239,29 @@ class ThreadedPass {
     chunk.survey.reset();
     const std::string_view text = chunk.view();
     if (chunk.start_known) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0);
       ring_.publish(chunk);
       return true;
     }
-    chunk.survey = survey_chunk(table_, anchor_, text, chunk.starts_mid_line, options_.look_ahead);
+    chunk.survey = survey_chunk(table_, anchor_, text, options_.look_ahead);
     const ChunkSurvey& survey = *chunk.survey;
     if (survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before,
-                   survey.agreed_at_line_start);
+      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before);
     }
     ring_.publish(chunk);
     if (!ring_.wait_for_start(chunk)) return false;
     if (!survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0);
     } else {
-      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0, !chunk.starts_mid_line);
+      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0);
     }
     return true;
   }
 
-  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start, std::uint64_t line_feeds,
-                    bool at_line_start) const {
+  // The text begins at a line start or, inside a long line, at a piece's
+  // start, which cuts what follows as a line start does.
+  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start,
+                    std::uint64_t line_feeds) const {
     PartSink sink(part.output);
     OutputStream output(sink, WORKER_BUFFER);
     TraceRewriter rewriter(table_, output, start, anchor_, line_feeds, options_.form);
@@ -263,7 +272,7 @@ class ThreadedPass {
         part.resolved += record.resolved;
       });
     }
-    rewriter.rewrite_block(text, at_line_start);
+    rewriter.rewrite_block(text);
     output.flush();
     part.end_state = rewriter.state();
     part.line_feeds = rewriter.line_feeds();
@@ -308,11 +317,11 @@ unsigned large_trace_threads(host::Host& host) {
 }
 
 unsigned pass_threads(const host::File& trace, unsigned large_trace, std::size_t threshold) {
-  return is_large(trace, threshold) ? large_trace : 1;
+  return threads_for(trace, large_trace, threshold);
 }
 
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold) {
-  return is_large(trace, threshold) ? large_trace_threads(host) : 1;
+  return threads_for(trace, large_trace_threads(host), threshold);
 }
 
 RewriteOutcome rewrite_trace_in_chunks(std::unique_ptr<host::File> trace, OutputStream& output,

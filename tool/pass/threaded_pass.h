@@ -24,7 +24,8 @@ namespace tool {
 // How many threads the pass over this trace uses: 1 for standard input,
 // other files that are not regular and traces of at most `threshold` bytes;
 // otherwise the environment variable TRACESYM_THREADS when it holds a
-// number of 1 or more (at most 64), else the processors available up to 8.
+// number of 1 or more (at most 64), else the processors available up to 8,
+// but never more than one for every 2 MB of the trace.
 unsigned pass_threads(host::Host& host, const host::File& trace, std::size_t threshold = PASS_THRESHOLD);
 
 // The parts of that choice, for runs that make it once for many traces:

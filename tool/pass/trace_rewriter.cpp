@@ -130,15 +130,16 @@ std::size_t TraceRewriter::rewrite_lines(std::string_view lines) {
   return taken;
 }
 
-void TraceRewriter::rewrite_block(std::string_view text, bool at_line_start) {
+// A piece's start inside a long line cuts what follows as a line start
+// does: the rules for whole lines hold from there too.
+void TraceRewriter::rewrite_block(std::string_view text) {
   while (!text.empty() && !output_.failed()) {
-    if (at_line_start) text.remove_prefix(rewrite_lines(text));
+    text.remove_prefix(rewrite_lines(text));
     // What is left begins with a line longer than a piece, or is a last
     // line without a line break: pieces to the end of that line.
     for (bool line_end = false; !text.empty() && !line_end && !output_.failed();) {
       text.remove_prefix(rewrite_next_piece(text, line_end));
     }
-    at_line_start = true;
   }
 }
 

@@ -56,10 +56,10 @@ class TraceRewriter {
   std::size_t rewrite_lines(std::string_view lines);
 
   // Takes all of the text as the file holds it, cut into pieces as a reader
-  // cuts them. The text ends at a line end, at the end of a piece or at the
-  // end of the trace; it begins at a line start, or at a piece's start
-  // inside a line when `at_line_start` is false.
-  void rewrite_block(std::string_view text, bool at_line_start = true);
+  // cuts them. The text begins at a line start or at a piece's start inside
+  // a line, and ends at a line end, at the end of a piece or at the end of
+  // the trace.
+  void rewrite_block(std::string_view text);
 
   // Takes one piece from the front of the text; returns the bytes it
   // spans, and whether it ended a line.

@@ -283,7 +283,7 @@ TEST(ThreadedPass, AnyOtherFailureOfAWorkerStopsThePassAsCleanly) {
   EXPECT_GT(pass.outcome.lines_written, 0u);
 }
 
-TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSays) {
+TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSaysAndTheSizeAllows) {
   struct Case {
     const char* label;
     std::optional<std::uint64_t> size;
@@ -291,11 +291,14 @@ TEST(PassThreads, LargeRegularFilesOnlyTheProcessorsUpToACapOrAsTheEnvironmentSa
     std::vector<std::string> environment;
     unsigned threads;
   };
-  const std::uint64_t large = 100 << 20;
+  const std::uint64_t large = std::uint64_t{1} << 30;
+  const std::uint64_t just_past = tool::PASS_THRESHOLD + 1;
   const std::vector<Case> cases = {
       {"a pipe", std::nullopt, 8, {}, 1},
       {"a small file", 1000, 8, {}, 1},
       {"at the threshold", tool::PASS_THRESHOLD, 8, {}, 1},
+      {"a worker for every 2 MB at most", just_past, 8, {}, 4},
+      {"the environment, as far as the size allows", std::uint64_t{20} << 20, 4, {"TRACESYM_THREADS=64"}, 10},
       {"the processors", large, 4, {}, 4},
       {"up to the cap", large, 64, {}, 8},
       {"the environment", large, 4, {"TRACESYM_THREADSX=2", "TRACESYM_THREADS=12"}, 12},
