@@ -67,9 +67,54 @@ __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m
 std::uint64_t mask(__m128i bytes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)); }
 
 // One bit for each of the 16 places from `at` on that holds `first` and,
-// `distance` places further on, `last`.
+// `distance` places further on, `last`; with FOLD, bytes are compared with
+// bit 5 set, which makes the two cases of a letter one.
+template <bool FOLD>
 std::uint64_t pair_places(const char* at, std::size_t distance, __m128i first, __m128i last) {
-  return mask(_mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + distance), last)));
+  __m128i at_first = load(at);
+  __m128i at_last = load(at + distance);
+  if constexpr (FOLD) {
+    at_first = _mm_or_si128(at_first, _mm_set1_epi8(0x20));
+    at_last = _mm_or_si128(at_last, _mm_set1_epi8(0x20));
+  }
+  return mask(_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
+}
+
+// The first place from which `size` bytes of the text begin with `first` and
+// end with `last`, as pair_places compares them, and `matches` takes them
+// for the pattern; npos when there is none. 64 or 16 starting places at a
+// time are screened on the two characters, and only those that pass are
+// compared in full. The text holds at least size + LANES - 1 bytes.
+template <bool FOLD, typename Matches>
+std::size_t screen(std::string_view text, std::size_t size, char first, char last, Matches&& matches) {
+  const std::size_t distance = size - 1;
+  const std::size_t final_block = text.size() - distance - LANES;
+  const __m128i first_char = _mm_set1_epi8(first);
+  const __m128i last_char = _mm_set1_epi8(last);
+  const auto first_match = [&](std::size_t at, std::uint64_t hits) {
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(hits));
+      if (matches(start)) return start;
+    }
+    return std::string_view::npos;
+  };
+  std::size_t at = 0;
+  for (; at + 4 * LANES <= final_block; at += 4 * LANES) {
+    const char* p = text.data() + at;
+    const std::uint64_t hits = pair_places<FOLD>(p, distance, first_char, last_char) |
+                               pair_places<FOLD>(p + LANES, distance, first_char, last_char) << 16 |
+                               pair_places<FOLD>(p + 2 * LANES, distance, first_char, last_char) << 32 |
+                               pair_places<FOLD>(p + 3 * LANES, distance, first_char, last_char) << 48;
+    if (hits == 0) continue;
+    if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
+  }
+  // The final block may overlap the one before it, so that no place is
+  // left over; places seen twice hold no match.
+  for (;; at = std::min(at + LANES, final_block)) {
+    const std::uint64_t hits = pair_places<FOLD>(text.data() + at, distance, first_char, last_char);
+    if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
+    if (at == final_block) return std::string_view::npos;
+  }
 }
 
 // Bits for each of the 16 places from `at` on: those that hold an LF, and
@@ -105,41 +150,13 @@ std::uint32_t classify_hex(__m128i bytes) {
 
 // The first place where `pattern` occurs in `text`, or npos. Every line of a
 // trace is searched for the section header, and free text in whole buffers,
-// so where the processor allows, 64 or 16 starting places at a time are
-// screened on the pattern's first and last characters, and only those that
-// pass are compared in full.
+// so where the processor allows the places are screened (sse2::screen).
 std::size_t find_text(std::string_view text, std::string_view pattern) {
 #ifdef TRACESYM_HAS_SSE2
-  using sse2::LANES;
-  if (pattern.size() >= 2 && text.size() >= pattern.size() + LANES - 1) {
-    const std::size_t last = pattern.size() - 1;
-    const std::size_t final_block = text.size() - last - LANES;
-    const __m128i first_char = _mm_set1_epi8(pattern.front());
-    const __m128i last_char = _mm_set1_epi8(pattern.back());
-    const auto first_match = [&](std::size_t at, std::uint64_t hits) {
-      for (; hits != 0; hits &= hits - 1) {
-        const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(hits));
-        if (std::memcmp(text.data() + start + 1, pattern.data() + 1, last - 1) == 0) return start;
-      }
-      return std::string_view::npos;
-    };
-    std::size_t at = 0;
-    for (; at + 4 * LANES <= final_block; at += 4 * LANES) {
-      const char* p = text.data() + at;
-      const std::uint64_t hits = sse2::pair_places(p, last, first_char, last_char) |
-                                 sse2::pair_places(p + LANES, last, first_char, last_char) << 16 |
-                                 sse2::pair_places(p + 2 * LANES, last, first_char, last_char) << 32 |
-                                 sse2::pair_places(p + 3 * LANES, last, first_char, last_char) << 48;
-      if (hits == 0) continue;
-      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
-    }
-    // The final block may overlap the one before it, so that no place is
-    // left over; places seen twice hold no match.
-    for (;; at = std::min(at + LANES, final_block)) {
-      const std::uint64_t hits = sse2::pair_places(text.data() + at, last, first_char, last_char);
-      if (const std::size_t found = first_match(at, hits); found != std::string_view::npos) return found;
-      if (at == final_block) return std::string_view::npos;
-    }
+  if (pattern.size() >= 2 && text.size() >= pattern.size() + sse2::LANES - 1) {
+    return sse2::screen<false>(text, pattern.size(), pattern.front(), pattern.back(), [&](std::size_t start) {
+      return std::memcmp(text.data() + start + 1, pattern.data() + 1, pattern.size() - 2) == 0;
+    });
   }
 #endif
   return plain_scans::find_text(text, pattern);
@@ -198,7 +215,31 @@ ByteClasses classify_bytes(const char* at) {
 #endif
 }
 
+// Free text is searched through in whole buffers as long as no section has
+// begun, so where the processor allows, the places are screened on the
+// pattern's first and last characters, when both are letters, whose cases
+// one bit tells apart.
 std::size_t CaselessSearch::find(std::string_view text) const {
+#ifdef TRACESYM_HAS_SSE2
+  const auto is_letter = [](char c) { return folded(c) >= 'a' && folded(c) <= 'z'; };
+  if (pattern_.size() >= 2 && text.size() >= pattern_.size() + sse2::LANES - 1 && is_letter(pattern_.front()) &&
+      is_letter(pattern_.back())) {
+    return sse2::screen<true>(text, pattern_.size(), static_cast<char>(folded(pattern_.front())),
+                              static_cast<char>(folded(pattern_.back())),
+                              [&](std::size_t start) { return matches_at(text, start); });
+  }
+#endif
+  return find_by_skips(text);
+}
+
+bool CaselessSearch::matches_at(std::string_view text, std::size_t start) const {
+  for (std::size_t i = 0; i < pattern_.size(); ++i) {
+    if (folded(text[start + i]) != folded(pattern_[i])) return false;
+  }
+  return true;
+}
+
+std::size_t CaselessSearch::find_by_skips(std::string_view text) const {
   const std::size_t length = pattern_.size();
   if (length == 0) return 0;
   for (std::size_t at = 0; at + length <= text.size(); at += skips_[folded(text[at + length - 1])]) {

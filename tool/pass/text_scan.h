@@ -16,9 +16,11 @@ namespace tool {
 // The first place where `pattern` occurs in `text`, or npos.
 std::size_t find_text(std::string_view text, std::string_view pattern);
 
-// Finds a pattern without regard to the case of the letters A-Z, skipping
-// ahead by the last byte of each place tried (Horspool's rule), so that a
-// search over a whole trace reads only a part of its bytes.
+// Finds a pattern without regard to the case of the letters A-Z: where the
+// processor allows, by screening many places at once as find_text does;
+// else skipping ahead by the last byte of each place tried (Horspool's
+// rule), so that a search over a whole trace reads only a part of its
+// bytes.
 class CaselessSearch {
  public:
   constexpr explicit CaselessSearch(std::string_view pattern) : pattern_(pattern) {
@@ -29,9 +31,12 @@ class CaselessSearch {
   }
   // The first place where the pattern occurs in `text` in any case, or npos.
   std::size_t find(std::string_view text) const;
+  // The same by the skips alone, which find() falls back on; for the tests.
+  std::size_t find_by_skips(std::string_view text) const;
   std::size_t size() const { return pattern_.size(); }
 
  private:
+  bool matches_at(std::string_view text, std::size_t start) const;
   static constexpr unsigned char folded(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;

@@ -36,9 +36,10 @@ constexpr std::uint64_t BYTES_PER_WORKER = std::uint64_t{2} << 20;
 // them: the pass then runs on one thread.
 constexpr unsigned MINIMUM_WORKERS = 2;
 constexpr std::size_t WORKER_BUFFER = 64 * 1024;
-// Chunks beyond two per worker (one worked on, one read ahead): one being
-// read, and some done and waiting for the writer, so that no worker waits
-// for either. Fewer made 8 workers a third slower.
+// Chunks beyond one per worker: being read, waiting for a worker, and done
+// and waiting for the writer. Two per worker were as fast on the
+// frame-heavy trace and on one long line, 10 % faster on one section of
+// short frames with 14 workers, and held twice the memory.
 constexpr std::size_t SPARE_CHUNKS = 3;
 // A chunk holds at least two pieces, so that one cut inside a long line
 // still ends a piece.
@@ -65,18 +66,33 @@ unsigned threads_for(const host::File& trace, unsigned large_trace, std::size_t 
   return static_cast<unsigned>(std::clamp<std::uint64_t>(*size / BYTES_PER_WORKER, 1, large_trace));
 }
 
-// A worker's output, collected in memory for the writer.
-class PartSink final : public host::OutputSink {
+// A worker's output stream, kept from chunk to chunk, into the part that it
+// rewrites: collected in memory for the writer.
+class PartOutput {
  public:
-  explicit PartSink(std::vector<char>& bytes) : bytes_(bytes) {}
-  bool write(std::span<const char> bytes) override {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    return true;
+  PartOutput() : stream_(sink_, WORKER_BUFFER) {}
+  PartOutput(const PartOutput&) = delete;
+  PartOutput& operator=(const PartOutput&) = delete;
+
+  // The stream, writing into `bytes` from now on.
+  OutputStream& into(std::vector<char>& bytes) {
+    stream_.flush();
+    sink_.bytes = &bytes;
+    return stream_;
   }
-  bool flush() override { return true; }
 
  private:
-  std::vector<char>& bytes_;
+  struct Sink final : host::OutputSink {
+    bool write(std::span<const char> written) override {
+      bytes->insert(bytes->end(), written.begin(), written.end());
+      return true;
+    }
+    bool flush() override { return true; }
+    std::vector<char>* bytes = nullptr;
+  };
+
+  Sink sink_;
+  OutputStream stream_;
 };
 
 // The threads of the pass: a reader, the workers, and the caller as the
@@ -92,7 +108,7 @@ class ThreadedPass {
         anchor_(table, CALIBRATION_ANCHOR),
         chunk_size_(std::max(options.chunk_size, MINIMUM_CHUNK)),
         reader_(trace, chunk_size_),
-        ring_(2 * std::size_t{options.threads} + SPARE_CHUNKS) {}
+        ring_(std::size_t{options.threads} + SPARE_CHUNKS) {}
 
   ~ThreadedPass() {
     let_go(0);
@@ -128,7 +144,7 @@ class ThreadedPass {
 
  private:
   // The reader first, which waits for the ring to open, then the workers,
-  // each with the memory of two chunks set aside before it starts, so that
+  // each with the memory of its chunk set aside before it starts, so that
   // memory that runs short means fewer workers. A thread that does not
   // start, or memory that is not there, ends the starting: the system is at
   // its limit, and half of the workers are let go again, so that those kept
@@ -143,7 +159,7 @@ class ThreadedPass {
     bool at_limit = false;
     while (threads_.size() < lease.threads() && !at_limit) {
       const unsigned worker = static_cast<unsigned>(threads_.size() - 1);
-      at_limit = !prepare(prepared, 2) || !start([this, worker] { work(worker); }, lease);
+      at_limit = !prepare(prepared, 1) || !start([this, worker] { work(worker); }, lease);
     }
     const auto started = static_cast<unsigned>(threads_.size() - 1);
     const unsigned kept = at_limit ? started / 2 : started;
@@ -151,7 +167,7 @@ class ThreadedPass {
     for (std::size_t i = 1 + kept; i < threads_.size(); ++i) threads_[i].join();
     threads_.resize(1 + kept);
     lease.keep(1 + kept);
-    const std::size_t used = std::min(prepared, SPARE_CHUNKS + 2 * std::size_t{kept});
+    const std::size_t used = std::min(prepared, SPARE_CHUNKS + std::size_t{kept});
     for (std::size_t chunk = used; chunk < prepared; ++chunk) ring_.unprepare(chunk);
     return used;
   }
@@ -178,8 +194,8 @@ class ThreadedPass {
     try {
       for (const std::size_t end = prepared + count; prepared < end; ++prepared) {
         // Rewritten frames are longer than read, short ones more than twice
-        // as long; a section takes at least a few dozen bytes.
-        ring_.prepare(prepared, chunk_size_, chunk_size_ * 5 / 2, chunk_size_ / 64);
+        // as long; a frame-heavy trace has a section every few hundred bytes.
+        ring_.prepare(prepared, chunk_size_, chunk_size_ * 5 / 2, chunk_size_ / 256);
       }
       return true;
     } catch (const std::bad_alloc&) {
@@ -215,10 +231,12 @@ class ThreadedPass {
 
   void work(unsigned worker) {
     if (!is_kept(worker)) return;
+    std::unique_ptr<PartOutput> output;  // made at the worker's first chunk
     while (Chunk* chunk = ring_.take()) {
       try {
         if (options_.before_chunk) options_.before_chunk(chunk->sequence);
-        if (!rewrite(*chunk)) return;
+        if (!output) output = std::make_unique<PartOutput>();
+        if (!rewrite(*chunk, *output)) return;
       } catch (const std::bad_alloc&) {
         ring_.fail(chunk->sequence, PassStop::OUT_OF_MEMORY);
         return;
@@ -233,42 +251,44 @@ class ThreadedPass {
   // A chunk whose start is known is rewritten whole. Another is surveyed,
   // what follows an agreement is rewritten, and the rest once the start is
   // known. False when the pass stopped first.
-  bool rewrite(Chunk& chunk) {
+  bool rewrite(Chunk& chunk, PartOutput& output) {
     chunk.rewritten.clear();
     chunk.before_agreement.clear();
     chunk.survey.reset();
     const std::string_view text = chunk.view();
     if (chunk.start_known) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0, output);
       ring_.publish(chunk);
       return true;
     }
     chunk.survey = survey_chunk(table_, anchor_, text, options_.look_ahead);
     const ChunkSurvey& survey = *chunk.survey;
     if (survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before);
+      rewrite_part(chunk.rewritten, text.substr(*survey.agreed_at), survey.agreed_state, survey.line_feeds_before,
+                   output);
     }
     ring_.publish(chunk);
     if (!ring_.wait_for_start(chunk)) return false;
     if (!survey.agreed_at) {
-      rewrite_part(chunk.rewritten, text, chunk.start, 0);
+      rewrite_part(chunk.rewritten, text, chunk.start, 0, output);
     } else {
-      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0);
+      rewrite_part(chunk.before_agreement, text.substr(0, *survey.agreed_at), chunk.start, 0, output);
     }
     return true;
   }
 
   // The text begins at a line start or, inside a long line, at a piece's
   // start, which cuts what follows as a line start does.
-  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start,
-                    std::uint64_t line_feeds) const {
-    PartSink sink(part.output);
-    OutputStream output(sink, WORKER_BUFFER);
+  void rewrite_part(RewrittenPart& part, std::string_view text, const PassState& start, std::uint64_t line_feeds,
+                    PartOutput& part_output) const {
+    OutputStream& output = part_output.into(part.output);
+    const std::uint64_t part_start = output.position();
     TraceRewriter rewriter(table_, output, start, anchor_, line_feeds, options_.form);
     if (options_.sections_only) rewriter.find_sections_only();
     if (observer_) {
-      rewriter.observe([&part](const SectionCalibration& record) {
-        part.sections.push_back(record);
+      rewriter.observe([&part, part_start](const SectionCalibration& record) {
+        SectionCalibration& kept = part.sections.emplace_back(record);
+        kept.output_offset -= part_start;
         part.resolved += record.resolved;
       });
     }

@@ -45,7 +45,7 @@ TEST(TextScan, CaselessSearchFindsTheFirstPlaceInAnyCase) {
   // Bytes that differ from the pattern's only in bit 5 ('@' and '`', '\0' and
   // ' ') must not match: only the letters have a case.
   const std::string_view alphabet("cAlLsTkRe \0@`.CaLlStKrE", 24);
-  for (std::size_t length = 0; length < 120; ++length) {
+  for (std::size_t length = 0; length < 200; ++length) {
     for (int round = 0; round < 30; ++round) {
       std::string text(length, '.');
       for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -55,6 +55,7 @@ TEST(TextScan, CaselessSearchFindsTheFirstPlaceInAnyCase) {
         text.replace(random() % (length - pattern.size() + 1), pattern.size(), variant);
       }
       ASSERT_EQ(search.find(text), by_loop(text)) << "length " << length << " round " << round;
+      ASSERT_EQ(search.find_by_skips(text), by_loop(text)) << "length " << length << " round " << round;
     }
   }
   EXPECT_EQ(search.find(std::string_view("Call Stack\0Trace CALL STACK TRACE", 33)), 17u);
