@@ -291,45 +291,6 @@ std::uint16_t config_lookup_observed(host::Host& host, ConfigStatus& status, std
   return config_lookup_observed(status, qualifier1, qualifier2, name, result, allocate, release, mode, &observer);
 }
 
-namespace {
-
-// Keeps the origins of the lines that a lookup keeps, in the order kept.
-class KeptOrigins final : public LookupObserver {
- public:
-  explicit KeptOrigins(std::vector<LineOrigin>& origins) : origins_(origins) {}
-  void line_matched(const ConfigEntry&, const LineOrigin& origin, MatchUse use) override {
-    if (use == MatchUse::ANSWER || use == MatchUse::STORED) origins_.push_back(origin);
-  }
-
- private:
-  std::vector<LineOrigin>& origins_;
-};
-
-}  // namespace
-
-std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
-                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                                  LineOrigin& origin) {
-  std::vector<LineOrigin> origins;
-  KeptOrigins kept(origins);
-  const std::uint16_t found =
-      config_lookup_observed(host, status, qualifier1, qualifier2, name, result, nullptr, nullptr, LOOKUP_FIRST, kept);
-  origin = found != 0 ? std::move(origins.front()) : LineOrigin{};
-  return found;
-}
-
-std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
-                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                                const AllocateCallback& allocate, const ReleaseCallback& release,
-                                std::vector<LineOrigin>& origins) {
-  origins.clear();
-  KeptOrigins kept(origins);
-  const std::uint16_t count =
-      config_lookup_observed(host, status, qualifier1, qualifier2, name, result, allocate, release, LOOKUP_ALL, kept);
-  if (status.code != 0) origins.clear();  // a failed list delivers none of its entries
-  return count;
-}
-
 std::uint16_t config_next_result(ConfigEntry& result) {
   LookupState& state = lookup_state();
   if (state.cursor == nullptr || list_empty(state)) return 0;

@@ -73,17 +73,6 @@ std::uint16_t config_lookup_observed(host::Host& host, ConfigStatus& status, std
                                      const AllocateCallback& allocate, const ReleaseCallback& release, LookupMode mode,
                                      LookupObserver& observer);
 
-// The lookups over `host` that also tell where their lines come from: the
-// origin of the line found (empty when none was), or the origin of every
-// entry of the result list in list order (empty after a failure).
-std::uint16_t config_lookup_first(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
-                                  std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                                  LineOrigin& origin);
-std::uint16_t config_lookup_all(host::Host& host, ConfigStatus& status, std::string_view qualifier1,
-                                std::string_view qualifier2, std::string_view name, ConfigEntry& result,
-                                const AllocateCallback& allocate, const ReleaseCallback& release,
-                                std::vector<LineOrigin>& origins);
-
 // Copies the entry at the cursor into result and moves on: 1, or 0 with
 // result untouched when there is none.
 std::uint16_t config_next_result(ConfigEntry& result);

@@ -12,6 +12,7 @@
 #include "config/config_error_text.h"
 #include "host/host.h"
 #include "tests/config/config_fixture.h"
+#include "tests/config/origin_lookups.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class Origins : public ConfigTest {
     ConfigEntry entry{};
     LineOrigin origin;
     origin.number = 99;  // overwritten whatever the outcome
-    const auto found = config::config_lookup_first(host_, status, "", "", name, entry, origin);
+    const auto found = testing_support::lookup_first_with_origin(host_, status, "", "", name, entry, origin);
     EXPECT_EQ(status, expected) << name;
     EXPECT_EQ(found != 0, first_value(name, expected) != "-") << "the origin changes what is found";
     return (found ? std::string(config::text_of(entry.value)) : "-") + " @ " + describe(origin);
@@ -121,7 +122,8 @@ TEST_F(Origins, NestedLookupsWorkAsBeforeAndLeaveTheOriginOfTheAnswer) {
   ConfigStatus status{};
   ConfigEntry entry{};
   LineOrigin origin;
-  const auto with_origin = attempts_of([&] { config::config_lookup_first(host_, status, "", "", "X", entry, origin); });
+  const auto with_origin =
+      attempts_of([&] { testing_support::lookup_first_with_origin(host_, status, "", "", "X", entry, origin); });
   EXPECT_EQ(with_origin, plain);
   EXPECT_EQ(describe(entry), "||X|third");
   EXPECT_EQ(describe(origin), "file C:\\THIRD.KOR|C:\\THIRD.KOR|/THIRD.KOR:2");
@@ -138,8 +140,8 @@ TEST_F(Origins, EveryEntryOfAnAllMatchesLookupHasItsOrigin) {
   ConfigStatus status{};
   ConfigEntry first{};
   std::vector<LineOrigin> origins;
-  const auto count = config::config_lookup_all(host_, status, "*", "*", "KORVEL_HOME", first, ledger_.allocate(),
-                                               ledger_.release(), origins);
+  const auto count = testing_support::lookup_all_with_origins(host_, status, "*", "*", "KORVEL_HOME", first,
+                                                              ledger_.allocate(), ledger_.release(), origins);
   std::vector<std::string> entries{describe(first)};
   for (ConfigEntry next{}; config::config_next_result(next);) entries.push_back(describe(next));
   EXPECT_EQ(count, 2u);
@@ -154,9 +156,9 @@ TEST_F(Origins, AFailedAllMatchesLookupHasNoOrigins) {
   ConfigStatus status{};
   ConfigEntry first{};
   std::vector<LineOrigin> origins(3);
-  EXPECT_EQ(
-      config::config_lookup_all(host_, status, "*", "*", "X", first, ledger_.allocate(), ledger_.release(), origins),
-      0u);
+  EXPECT_EQ(testing_support::lookup_all_with_origins(host_, status, "*", "*", "X", first, ledger_.allocate(),
+                                                     ledger_.release(), origins),
+            0u);
   EXPECT_EQ(status, lookup_error(config::CONFIG_FILE_MISSING));
   EXPECT_TRUE(origins.empty());
 }

@@ -4,33 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/defaults_table.h"
 #include "korvel_config/options.h"
+#include "tests/support/completion_script.h"
 
 namespace {
 
-std::string completion_script() {
-  std::ifstream file(KORVEL_CONFIG_COMPLETION);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing_support::words_after;
 
-// The words of the quoted list that follows `assignment` in the script.
-std::vector<std::string> words_after(const std::string& script, const std::string& assignment) {
-  const std::size_t start = script.find(assignment);
-  if (start == std::string::npos) return {};
-  const std::size_t end = script.find('\'', start + assignment.size());
-  std::istringstream list(script.substr(start + assignment.size(), end - start - assignment.size()));
-  std::vector<std::string> words;
-  for (std::string word; list >> word;) words.push_back(word);
-  return words;
-}
+std::string completion_script() { return testing_support::read_script(KORVEL_CONFIG_COMPLETION); }
 
 TEST(Completion, NamesAreThoseOfTheTable) {
   std::vector<std::string> table;

@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/completion_script.h"
 #include "tool/command/command_line.h"
 
 namespace {
 
 std::vector<std::string> offered_options() {
-  std::ifstream file(TRACESYM_COMPLETION);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string script = text.str();
-  const std::string assignment = "local options='";
-  const std::size_t start = script.find(assignment);
-  if (start == std::string::npos) return {};
-  const std::size_t end = script.find('\'', start + assignment.size());
-  std::istringstream list(script.substr(start + assignment.size(), end - start - assignment.size()));
-  std::vector<std::string> words;
-  for (std::string word; list >> word;) words.push_back(word);
-  return words;
+  return testing_support::words_after(testing_support::read_script(TRACESYM_COMPLETION), "local options='");
 }
 
 TEST(Completion, EveryOptionOfferedIsAccepted) {
