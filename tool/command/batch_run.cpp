@@ -230,6 +230,7 @@ class TraceJob {
     options.threads = threads_;
     const TraceChoice chosen = choose_for_trace(maps_.candidates(), *trace, options);
     if (chosen.read_failed) return told(STATUS_FAILED, cannot("read", trace_name(), chosen.read_error));
+    if (chosen.evidence_stopped) return told(STATUS_FAILED, explain_unfinished_evidence(trace_label(trace_path_)));
     const MapChoiceLines lines = describe_map_choice(chosen.choice, trace_label(trace_path_));
     for (const std::string& line : lines.passed_over) notes_.report(line);
     if (command_.verbose) {

@@ -69,6 +69,10 @@ TraceChoice choose_for_trace(const LoadedCandidates& loaded, host::File& trace, 
     chosen.read_error = evidence.read_error;
     return chosen;
   }
+  if (evidence.stopped != PassStop::NONE) {
+    chosen.evidence_stopped = true;
+    return chosen;
+  }
   chosen.choice.sections = evidence.sections;
   for (std::size_t i = 0, next = 0; i < loaded.candidates.size(); ++i) {
     if (chosen.choice.candidates[i].load.loaded()) chosen.choice.candidates[i].in_anchor = evidence.in_anchor[next++];
@@ -81,7 +85,7 @@ ChosenMap choose_map(host::Host& host, std::span<const MapCandidate> candidates,
                      const PassOptions& options, SymbolNames names) {
   LoadedCandidates loaded = load_candidates(host, candidates, names);
   TraceChoice choice = choose_for_trace(loaded, trace, options);
-  ChosenMap chosen{std::move(choice.choice), {}, choice.read_failed, choice.read_error};
+  ChosenMap chosen{std::move(choice.choice), {}, choice.read_failed, choice.read_error, choice.evidence_stopped};
   if (chosen.choice.chosen && !chosen.read_failed) chosen.table = std::move(loaded.tables[*chosen.choice.chosen]);
   return chosen;
 }

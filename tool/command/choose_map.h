@@ -32,7 +32,8 @@ LoadedCandidates load_candidates(host::Host& host, std::span<const MapCandidate>
 struct TraceChoice {
   MapChoice choice;  // `chosen` indexes the tables of the candidates
   bool read_failed = false;
-  int read_error = 0;  // the host's error number of the failed read of the trace; 0 when unknown
+  int read_error = 0;             // the host's error number of the failed read of the trace; 0 when unknown
+  bool evidence_stopped = false;  // the pass over the trace stopped short: nothing was chosen
 };
 TraceChoice choose_for_trace(const LoadedCandidates& loaded, host::File& trace, const PassOptions& options);
 
@@ -40,7 +41,8 @@ struct ChosenMap {
   MapChoice choice;
   SymbolTable table;  // the chosen map's; empty when none loaded
   bool read_failed = false;
-  int read_error = 0;  // the host's error number of the failed read of the trace; 0 when unknown
+  int read_error = 0;             // the host's error number of the failed read of the trace; 0 when unknown
+  bool evidence_stopped = false;  // the pass over the trace stopped short: nothing was chosen
 };
 
 // Both for a single trace.

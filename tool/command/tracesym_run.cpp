@@ -188,6 +188,9 @@ class Run {
     if (chosen.read_failed) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), chosen.read_error));
     }
+    if (chosen.evidence_stopped) {
+      return failure(CANNOT_LOAD_MAP, {explain_unfinished_evidence(trace_label(command_.trace_path))});
+    }
     if (!chosen.choice.chosen) return failure(CANNOT_LOAD_MAP, explain_no_candidate_loads(chosen.choice));
     report_choice(chosen.choice);
     if (!trace_->rewind()) {

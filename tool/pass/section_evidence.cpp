@@ -42,6 +42,7 @@ SectionEvidence gather_section_evidence(std::unique_ptr<host::File> trace, std::
   const RewriteOutcome outcome = rewrite_trace(std::move(trace), output, nothing, count, finding);
   evidence.read_failed = outcome.read_failed;
   evidence.read_error = outcome.read_error;
+  evidence.stopped = outcome.stopped;
   return evidence;
 }
 

@@ -21,6 +21,9 @@ struct SectionEvidence {
   std::vector<std::uint64_t> in_anchor;  // for each table, those whose first frame lies in its _sdtcs
   bool read_failed = false;
   int read_error = 0;  // the host's error number of the failed read; 0 when unknown
+  // The pass stopped short (memory ran out, a thread failed): the counts
+  // cover only a part of the trace and choose nothing.
+  PassStop stopped = PassStop::NONE;
 };
 
 // Runs the pass over the whole trace, as `options` say, and closes it. The

@@ -147,4 +147,10 @@ std::vector<std::string> explain_no_candidate_loads(const MapChoice& choice) {
   return lines;
 }
 
+std::string explain_unfinished_evidence(std::string_view trace) {
+  return diagnostic(std::string(trace) +
+                    ": no map chosen: the pass that reads the sections' first frames stopped before the trace's "
+                    "end (memory ran out)");
+}
+
 }  // namespace tool

@@ -33,4 +33,8 @@ MapChoiceLines describe_map_choice(const MapChoice& choice, std::string_view tra
 // Why a choice found no map: the line for each candidate, then the count.
 std::vector<std::string> explain_no_candidate_loads(const MapChoice& choice);
 
+// Why no map was chosen when the pass over the trace for the evidence
+// stopped short (memory ran out, a thread failed).
+std::string explain_unfinished_evidence(std::string_view trace);
+
 }  // namespace tool

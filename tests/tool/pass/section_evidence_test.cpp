@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,6 +123,25 @@ TEST(SectionEvidence, AFailedReadIsReported) {
   const tool::SectionEvidence evidence = tool::gather_section_evidence(std::move(trace), candidates);
   EXPECT_TRUE(evidence.read_failed);
   EXPECT_EQ(evidence.sections, 1u);
+}
+
+// Evidence from a pass that stopped short covers only a part of the trace:
+// it says so, and the choice takes nothing from it.
+TEST(SectionEvidence, APassThatStoppedShortIsReported) {
+  const std::vector<tool::SymbolTable> tables = load_maps();
+  const std::vector<const tool::SymbolTable*> candidates = {&tables[0]};
+  std::string trace;
+  for (int i = 0; i < 2000; ++i) trace += "Call Stack Trace\n head\n#0 002F:0130 A\n\n";
+  tool::PassOptions options;
+  options.threads = 3;
+  options.chunk_size = 500;
+  options.before_chunk = [](std::size_t chunk) {
+    if (chunk == 4) throw std::bad_alloc();
+  };
+  const tool::SectionEvidence evidence =
+      tool::gather_section_evidence(std::make_unique<MemoryFile>(trace), candidates, options);
+  EXPECT_EQ(evidence.stopped, tool::PassStop::OUT_OF_MEMORY);
+  EXPECT_LT(evidence.sections, 2000u);
 }
 
 }  // namespace
