@@ -10,6 +10,7 @@
 #include "bench/synthetic_inputs.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/pass_state.h"
+#include "tool/pass/rewrite_trace.h"
 #include "tool/pass/section_evidence.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/symbols/resolve_address.h"

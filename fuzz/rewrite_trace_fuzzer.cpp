@@ -30,6 +30,7 @@
 #include "tests/support/memory_file.h"
 #include "tool/pass/frame_line.h"
 #include "tool/pass/output_stream.h"
+#include "tool/pass/rewrite_trace.h"
 #include "tool/pass/text_scan.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/symbols/symbol_table.h"

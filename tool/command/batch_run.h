@@ -5,7 +5,7 @@
 
 #include "host/host.h"
 #include "tool/command/command_line.h"
-#include "tool/command/tracesym_run.h"
+#include "tool/command/run_outcome.h"
 #include "tool/reports/diagnostics.h"
 
 namespace tool {

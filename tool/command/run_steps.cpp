@@ -1,6 +1,7 @@
 #include "tool/command/run_steps.h"
 
 #include "tool/command/statuses.h"
+#include "tool/pass/rewrite_trace.h"
 #include "tool/reports/calibration_report.h"
 #include "tool/reports/map_explanation.h"
 #include "tool/symbols/map_search.h"
@@ -54,6 +55,11 @@ std::optional<std::string> why_stopped_short(const RewriteOutcome& outcome, std:
 
 bool strict_fails(const CommandLine& command, const TracePass& pass, bool map_doubtful) {
   return command.strict && (pass.names_doubtful || map_doubtful);
+}
+
+RunOutcome usage_error(std::string_view reason) {
+  constexpr std::string_view TRY_HELP = "Try 'tracesym --help' for more information.";
+  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
 }
 
 }  // namespace tool

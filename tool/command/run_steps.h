@@ -12,7 +12,7 @@
 
 #include "host/host.h"
 #include "tool/command/command_line.h"
-#include "tool/command/tracesym_run.h"
+#include "tool/command/run_outcome.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/reports/diagnostics.h"
@@ -27,6 +27,10 @@ inline SymbolNames symbol_names(const CommandLine& command) {
 
 // The outcome of a run without a map: the fixed message and why.
 RunOutcome no_map(std::vector<std::string> explanation);
+
+// A usage error of an option beyond the design's command line: status 2,
+// the reason and where to look, and nothing opened.
+RunOutcome usage_error(std::string_view reason);
 
 // Loads KORVEL.MAP as the search finds it, with the names as long as the
 // command line asks, and with -v says which map it is; the outcome that

@@ -33,8 +33,6 @@ constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
 constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 
-constexpr std::string_view TRY_HELP = "Try 'tracesym --help' for more information.";
-
 RunOutcome failure(std::string_view message, std::vector<std::string> explanation) {
   return {STATUS_FAILED, std::string(message), false, std::move(explanation)};
 }
@@ -281,14 +279,6 @@ class Run {
   bool trace_named_ = true;
   std::string map_path_;  // the map loaded, as opened on this host
 };
-
-}  // namespace
-
-RunOutcome usage_error(std::string_view reason) {
-  return {STATUS_USAGE, {}, false, {diagnostic(reason), std::string(TRY_HELP)}};
-}
-
-namespace {
 
 // What the scan passed over is told, so that a user who meant it to count
 // learns that it did not.

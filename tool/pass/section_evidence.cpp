@@ -3,6 +3,7 @@
 #include "host/output_sink.h"
 #include "tool/pass/output_stream.h"
 #include "tool/pass/pass_state.h"
+#include "tool/pass/rewrite_trace.h"
 
 namespace tool {
 

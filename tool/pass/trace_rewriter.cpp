@@ -10,7 +10,6 @@
 #include "host/text_reader.h"
 #include "tool/pass/common_frame.h"
 #include "tool/pass/text_scan.h"
-#include "tool/pass/threaded_pass.h"
 
 namespace tool {
 
@@ -322,12 +321,6 @@ void TraceRewriter::calibrate(std::string_view text, const FrameLine& frame) {
   record.in_anchor = lies_in_anchor(table_, state_.calibration, frame.address);
   if (anchor_.entry) record.base = state_.calibration.base;
   observer_(record);
-}
-
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
-                             const CalibrationObserver& observer, const PassOptions& options) {
-  if (options.threads > 1) return rewrite_trace_in_chunks(std::move(trace), output, table, observer, options);
-  return rewrite_trace_on_one_thread(std::move(trace), output, table, observer, options);
 }
 
 namespace {

@@ -158,12 +158,10 @@ struct RewriteOutcome {
   Calibration calibration;
 };
 
-// Runs the pass over the whole trace and closes it. The pass stops at the
-// first failed write, and when memory runs out.
-RewriteOutcome rewrite_trace(std::unique_ptr<host::File> trace, OutputStream& output, const SymbolTable& table,
-                             const CalibrationObserver& observer = {}, const PassOptions& options = {});
-
-// The same on the calling thread alone, whatever `options.threads` says.
+// The pass over the whole trace on the calling thread alone, whatever
+// `options.threads` says (rewrite_trace in tool/pass/rewrite_trace.h chooses
+// between it and the threaded pass). It closes the trace and stops at the
+// first failed write.
 RewriteOutcome rewrite_trace_on_one_thread(std::unique_ptr<host::File> trace, OutputStream& output,
                                            const SymbolTable& table, const CalibrationObserver& observer,
                                            const PassOptions& options);

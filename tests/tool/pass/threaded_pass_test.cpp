@@ -16,6 +16,7 @@
 #include "tests/support/memory_file.h"
 #include "tests/tool/pass/kept_calibration.h"
 #include "tests/tool/pass/random_trace.h"
+#include "tool/pass/rewrite_trace.h"
 #include "tool/pass/thread_budget.h"
 
 namespace {
