@@ -47,7 +47,8 @@ LineKey key_of(const config::ConfigEntry& entry) {
           is_table_name(name) ? full_name(name) : folded(name)};
 }
 
-std::string words_of(const config::ConfigEntry& entry) {
+// The words of a line before its "=", as the line wrote them.
+std::string written_words(const config::ConfigEntry& entry) {
   std::string words;
   for (const std::string_view qualifier : {config::text_of(entry.qualifier1), config::text_of(entry.qualifier2)}) {
     if (!qualifier.empty()) words.append(qualifier).append(" ");
@@ -203,19 +204,19 @@ void LineChecker::check(const char* line, config::LineOrigin origin) {
   }
   const auto [earlier, first] = first_setters_.emplace(key_of(entry), origin);
   if (!first) {
-    add("can never be the answer: " + words_of(entry) + " is set before it " + origin_phrase(earlier->second));
+    add("can never be the answer: " + written_words(entry) + " is set before it " + origin_phrase(earlier->second));
     return;
   }
   // In the environment only the variables of the table are the family's.
   if (!from_file && !is_table_name(name)) return;
   if (status.code != 0) {
-    add("the value of " + words_of(entry) + " has " + std::to_string(config::config_value_length(line)) +
+    add("the value of " + written_words(entry) + " has " + std::to_string(config::config_value_length(line)) +
         " characters, more than " + std::to_string(config::MAX_VALUE_LENGTH) + ": every lookup of it fails with " +
         config::config_error_heading(status));
     return;
   }
   const std::string_view value = config::text_of(entry.value);
-  if (value.find('%') != value.npos) values_.push_back({count_, where_, words_of(entry), std::string(value)});
+  if (value.find('%') != value.npos) values_.push_back({count_, where_, written_words(entry), std::string(value)});
 }
 
 // Where CONFIG_FILES came from, as the sweep of the configuration files
