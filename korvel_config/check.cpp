@@ -7,6 +7,7 @@
 // line, where it is first.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,80 +37,18 @@ namespace {
 
 constexpr std::string_view NAME_OF_NO_LINE = "=";  // matches no line, so that every source is read to its end
 
-struct ReadLine {
-  std::string text;           // as delivered, up to its line feed
-  config::LineOrigin origin;  // an environment string's number is its place in the run's own environment
-};
-
-// Keeps every line that the sources deliver, and the configuration files
-// tried, as one sweep of the sources reads them.
-class LineCollector final : public config::LookupObserver {
- public:
-  void file_tried(const config::FileAttempt& attempt) override { search_.file_tried(attempt); }
-  void add(const char* line, config::LineOrigin origin) {
-    if (origin.source == config::SourceKind::ENVIRONMENT) {
-      if (origin.number == 0) return;  // the string that SkippingHost adds
-      origin.number = SkippingHost::own_position(origin.number);
-    }
-    lines_.push_back(ReadLine{line, std::move(origin)});
-  }
-
-  const std::vector<ReadLine>& lines() const { return lines_; }
-  const std::vector<config::FileAttempt>& trail() const { return search_.facts().trail; }
-
- private:
-  Search search_;
-  std::vector<ReadLine> lines_;
-};
-
-// A source of the table that hands every line it delivers to the collector
-// of the sweep as well.
-template <config::ConfigSource READ>
-std::uint16_t collected(config::SourceContext& context, config::ConfigStatus& status, char* line, std::uint16_t length,
-                        std::int16_t close) {
-  const std::uint16_t delivered = READ(context, status, line, length, close);
-  if (close == 0 && delivered == 1) {
-    if (auto* const collector = dynamic_cast<LineCollector*>(context.observer)) {
-      collector->add(line, config::origin_of_last_line(context));
-    }
-  }
-  return delivered;
-}
-
-// The defaults set nothing that could be wrong.
-constexpr std::array<config::ConfigSource, 2> COLLECTED_SOURCES{collected<config::environment_source>,
-                                                                collected<config::config_file_source>};
-
-struct Finding {
-  std::string where;
-  std::string text;
-};
-
-std::string upper(std::string_view text) {
-  std::string folded(text);
-  std::transform(folded.begin(), folded.end(), folded.begin(), config::fold_ascii_upper);
-  return folded;
-}
-
-// Whether the table knows the name, as written or abbreviated.
-bool is_table_name(std::string_view name) {
-  if (name.size() >= config::WORD_SIZE) return false;
-  std::array<char, config::WORD_SIZE> buffer{};
-  config::set_text(buffer, name);
-  return config::complete_config_name(buffer.data(), config::WORD_SIZE) != 0;
-}
-
 // The words of a line before its "=", as a lookup tells lines apart: the
 // qualifiers, and the variable (the full name of a name of the table).
 using LineKey = std::tuple<std::string, std::string, std::string>;
 
 LineKey key_of(const config::ConfigEntry& entry) {
   const std::string_view name = config::text_of(entry.name);
-  return {upper(config::text_of(entry.qualifier1)), upper(config::text_of(entry.qualifier2)),
-          is_table_name(name) ? full_name(name) : upper(name)};
+  return {folded(config::text_of(entry.qualifier1)), folded(config::text_of(entry.qualifier2)),
+          is_table_name(name) ? full_name(name) : folded(name)};
 }
 
-std::string words_of(const config::ConfigEntry& entry) {
+// The words of a line before its "=", as the line wrote them.
+std::string written_words(const config::ConfigEntry& entry) {
   std::string words;
   for (const std::string_view qualifier : {config::text_of(entry.qualifier1), config::text_of(entry.qualifier2)}) {
     if (!qualifier.empty()) words.append(qualifier).append(" ");
@@ -143,14 +82,69 @@ std::string misspelling_text(std::string_view name, const Misspelling& misspelli
   return text + ", " + std::string(slip_words(misspelling.slip));
 }
 
+struct Finding {
+  std::size_t line;  // the place of the line in the sweep, from 1; 0 for an item of CONFIG_FILES
+  std::string where;
+  std::string text;
+};
+
+// A value to expand once the sweep is over (a lookup starts none while
+// another runs), and the line it belongs to.
+struct PendingValue {
+  std::size_t line;
+  std::string where;
+  std::string words;
+  std::string value;
+};
+
+// Checks every line that the sources deliver as the sweep reads it, keeping
+// only what a later line or the expansions need: the lines that set each
+// variable first, and the values with references. Also keeps the trail of
+// the configuration files.
+class LineChecker final : public config::LookupObserver {
+ public:
+  void file_tried(const config::FileAttempt& attempt) override { search_.file_tried(attempt); }
+  void check(const char* line, config::LineOrigin origin);
+
+  const std::vector<config::FileAttempt>& trail() const { return search_.facts().trail; }
+  std::vector<Finding>& findings() { return findings_; }
+  const std::vector<PendingValue>& values() const { return values_; }
+
+ private:
+  void add(std::string text) { findings_.push_back({count_, where_, std::move(text)}); }
+
+  Search search_;
+  std::vector<Finding> findings_;
+  std::vector<PendingValue> values_;
+  std::map<LineKey, config::LineOrigin> first_setters_;
+  std::size_t count_ = 0;
+  std::string where_;  // of the line being checked
+};
+
+// A source of the table that hands every line it delivers to the checker of
+// the sweep as well.
+template <config::ConfigSource READ>
+std::uint16_t collected(config::SourceContext& context, config::ConfigStatus& status, char* line, std::uint16_t length,
+                        std::int16_t close) {
+  const std::uint16_t delivered = READ(context, status, line, length, close);
+  if (close == 0 && delivered == 1) {
+    if (auto* const checker = dynamic_cast<LineChecker*>(context.observer)) {
+      checker->check(line, config::origin_of_last_line(context));
+    }
+  }
+  return delivered;
+}
+
+// The defaults set nothing that could be wrong.
+constexpr std::array<config::ConfigSource, 2> COLLECTED_SOURCES{collected<config::environment_source>,
+                                                                collected<config::config_file_source>};
+
 bool is_nothing_expanded(const config::ConfigStatus& status) {
   return status.code == config::CONFIG_EXPANSION_ERROR && status.detail == config::NOTHING_EXPANDED;
 }
 
 // The error of the expansion of a value, when its references do not expand.
-std::optional<std::string> expansion_error(std::string_view value) {
-  if (value.find('%') == value.npos) return std::nullopt;
-  const std::string text(value);
+std::optional<std::string> expansion_error(const std::string& text) {
   std::string expanded(config::EXPANSION_TEXT_SIZE, '\0');
   std::uint16_t length = 0;
   config::ConfigStatus status{};
@@ -170,8 +164,9 @@ void check_items(const std::vector<config::FileAttempt>& read, const std::vector
     const config::FileAttempt& attempt = read[i];
     const std::string item = "CONFIG_FILES item " + shown_item(attempt.item);
     if (attempt.outcome == config::FileOutcome::UNREADABLE) {
-      findings.push_back({where, item + ": " + attempt.host_path + " was opened but could not be read" +
-                                     (attempt.reason.empty() ? "" : ": " + attempt.reason)});
+      findings.push_back({0, where,
+                          item + ": " + attempt.host_path + " was opened but could not be read" +
+                              (attempt.reason.empty() ? "" : ": " + attempt.reason)});
       continue;
     }
     if (attempt.outcome == config::FileOutcome::READ) continue;
@@ -181,51 +176,58 @@ void check_items(const std::vector<config::FileAttempt>& read, const std::vector
     } else {
       text += "; not reached: an item before it ends every lookup";
     }
-    findings.push_back({where, text});
+    findings.push_back({0, where, text});
   }
 }
 
-// The lines of one sweep, each on its own and against the lines before it.
-void check_lines(const std::vector<ReadLine>& lines, std::vector<Finding>& findings) {
-  std::map<LineKey, config::LineOrigin> first_setters;
-  for (const ReadLine& line : lines) {
-    const bool from_file = line.origin.source == config::SourceKind::CONFIG_FILE;
-    const std::string where = origin_field(line.origin);
-    config::ConfigStatus status{};
-    config::ConfigEntry entry{};
-    if (config::parse_config_line(status, line.text.c_str(), entry) == 0) {
-      // Lines without an equals sign are how comments are written.
-      const std::string_view text = std::string_view(line.text).substr(0, line.text.find('\n'));
-      if (from_file && text.find('=') != text.npos) {
-        findings.push_back({where, "sets nothing: not a configuration line ([QUALIFIER [QUALIFIER]] NAME = VALUE)"});
-      }
-      continue;
+void LineChecker::check(const char* line, config::LineOrigin origin) {
+  if (origin.source == config::SourceKind::ENVIRONMENT) {
+    if (origin.number == 0) return;  // the string that SkippingHost adds
+    origin.number = SkippingHost::own_position(origin.number);
+  }
+  ++count_;
+  const bool from_file = origin.source == config::SourceKind::CONFIG_FILE;
+  where_ = origin_field(origin);
+  config::ConfigStatus status{};
+  config::ConfigEntry entry{};
+  if (config::parse_config_line(status, line, entry) == 0) {
+    // Lines without an equals sign are how comments are written.
+    const std::string_view text(line, std::strcspn(line, "\n"));
+    if (from_file && text.find('=') != text.npos) {
+      add("sets nothing: not a configuration line ([QUALIFIER [QUALIFIER]] NAME = VALUE)");
     }
-    const std::string_view name = config::text_of(entry.name);
-    const bool ours = from_file || is_table_name(name);
-    if (from_file) {
-      if (const std::optional<Misspelling> misspelling = misspelling_of(name)) {
-        findings.push_back({where, misspelling_text(name, *misspelling)});
-      }
-    }
-    const auto [earlier, first] = first_setters.emplace(key_of(entry), line.origin);
-    if (!first) {
-      findings.push_back({where, "can never be the answer: " + words_of(entry) + " is set before it " +
-                                     origin_phrase(earlier->second)});
-      continue;
-    }
-    if (!ours) continue;
-    if (status.code != 0) {
-      findings.push_back({where, "the value of " + words_of(entry) + " has " +
-                                     std::to_string(config::config_value_length(line.text.c_str())) +
-                                     " characters, more than " + std::to_string(config::MAX_VALUE_LENGTH) +
-                                     ": every lookup of it fails with " + config::config_error_heading(status)});
-      continue;
-    }
-    if (const std::optional<std::string> error = expansion_error(config::text_of(entry.value))) {
-      findings.push_back({where, "the value of " + words_of(entry) + " does not expand: " + *error});
+    return;
+  }
+  const std::string_view name = config::text_of(entry.name);
+  if (from_file) {
+    if (const std::optional<Misspelling> misspelling = misspelling_of(name)) add(misspelling_text(name, *misspelling));
+  }
+  const auto [earlier, first] = first_setters_.emplace(key_of(entry), origin);
+  if (!first) {
+    add("can never be the answer: " + written_words(entry) + " is set before it " + origin_phrase(earlier->second));
+    return;
+  }
+  // In the environment only the variables of the table are the family's.
+  if (!from_file && !is_table_name(name)) return;
+  if (status.code != 0) {
+    add("the value of " + written_words(entry) + " has " + std::to_string(config::config_value_length(line)) +
+        " characters, more than " + std::to_string(config::MAX_VALUE_LENGTH) + ": every lookup of it fails with " +
+        config::config_error_heading(status));
+    return;
+  }
+  const std::string_view value = config::text_of(entry.value);
+  if (value.find('%') != value.npos) values_.push_back({count_, where_, written_words(entry), std::string(value)});
+}
+
+// Where CONFIG_FILES came from, as the sweep of the configuration files
+// expanded it.
+std::string list_origin_of(const SearchFacts& facts) {
+  if (facts.list_expansion != nullptr) {
+    for (const config::ExpandedReference& reference : facts.list_expansion->references()) {
+      if (reference.found) return origin_field(reference.origin);
     }
   }
+  return "CONFIG_FILES";
 }
 
 std::string count_line(std::size_t count) {
@@ -238,28 +240,28 @@ std::string count_line(std::size_t count) {
 Outcome show_check() {
   Search service;
   search_everything(service);
-  Search list;
-  search_first(list, Request{"", "", "CONFIG_FILES"});
-  const std::string list_origin = list.answer() ? origin_field(list.answer_origin()) : "CONFIG_FILES";
+  const std::string list_origin = list_origin_of(service.facts());
 
   // Every file that opens is read, past the items that stop the service's
-  // lookups, so that their lines are checked too.
-  LineCollector collector;
+  // lookups, so that their lines are checked too; so are the values.
+  LineChecker checker;
+  std::vector<Finding>& findings = checker.findings();
   {
     SkippingHost skipping(config::lookup_host());
     const config::ConfigHostScope scope(skipping);
     config::ConfigStatus status{};
     config::ConfigEntry entry{};
     config::config_lookup_in(COLLECTED_SOURCES, status, "", "", NAME_OF_NO_LINE, entry, nullptr, nullptr,
-                             config::LOOKUP_FIRST, &collector);
+                             config::LOOKUP_FIRST, &checker);
+    for (const PendingValue& value : checker.values()) {
+      if (const std::optional<std::string> error = expansion_error(value.value)) {
+        findings.push_back({value.line, value.where, "the value of " + value.words + " does not expand: " + *error});
+      }
+    }
   }
-  std::vector<Finding> findings;
-  check_items(collector.trail(), service.facts().trail, list_origin, findings);
-  {
-    SkippingHost skipping(config::lookup_host());
-    const config::ConfigHostScope scope(skipping);
-    check_lines(collector.lines(), findings);
-  }
+  check_items(checker.trail(), service.facts().trail, list_origin, findings);
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
   Outcome outcome;
   for (const Finding& finding : findings) {
     outcome.output += host::printable(finding.where + ": " + finding.text) + "\n";

@@ -9,7 +9,6 @@
 #include "config/config_lookup.h"
 #include "config/config_text.h"
 #include "config/lookup_state.h"
-#include "host/ascii_case.h"
 #include "korvel_config/quoting.h"
 #include "korvel_config/records.h"
 #include "korvel_config/skipping_host.h"
@@ -30,7 +29,7 @@ std::string more_than(std::size_t length, std::size_t limit) {
 }
 
 // The words of an entry before its "=": its qualifiers and its full name.
-std::string words_of(const config::ConfigEntry& entry) {
+std::string entry_words(const config::ConfigEntry& entry) {
   std::string words;
   for (const std::string_view qualifier : {config::text_of(entry.qualifier1), config::text_of(entry.qualifier2)}) {
     if (!qualifier.empty()) words.append(qualifier).append(" ");
@@ -40,7 +39,7 @@ std::string words_of(const config::ConfigEntry& entry) {
 
 // The matching line that was too long, and by how much.
 std::string too_long_line(const FailedLine& line, const config::ConfigStatus& status) {
-  const std::string words = words_of(line.entry);
+  const std::string words = entry_words(line.entry);
   if (status.detail == config::ENVIRONMENT_LINE_TOO_LONG) {
     const std::string length = line.length != 0
                                    ? more_than(line.length, config::MAX_LINE_LENGTH)

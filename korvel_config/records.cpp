@@ -1,5 +1,6 @@
 #include "korvel_config/records.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/config_error_text.h"
@@ -26,6 +27,19 @@ std::string full_name(std::string_view name) {
   config::set_text(buffer, name);
   config::complete_config_name(buffer.data(), config::WORD_SIZE);
   return std::string(config::text_of(buffer));
+}
+
+bool is_table_name(std::string_view name) {
+  if (name.size() >= config::WORD_SIZE) return false;
+  std::array<char, config::WORD_SIZE> buffer{};
+  config::set_text(buffer, name);
+  return config::complete_config_name(buffer.data(), config::WORD_SIZE) != 0;
+}
+
+std::string folded(std::string_view word) {
+  std::string text(word);
+  std::transform(text.begin(), text.end(), text.begin(), config::fold_ascii_upper);
+  return text;
 }
 
 std::string origin_field(const config::LineOrigin& origin) {

@@ -14,6 +14,10 @@ namespace korvel_config {
 // The name that the service makes of a name as typed: the full name of the
 // row of the defaults table that it abbreviates, else the name itself.
 std::string full_name(std::string_view name);
+// Whether the table knows the name, as written or abbreviated.
+bool is_table_name(std::string_view name);
+// A word as the service compares words: the letters a to z in upper case.
+std::string folded(std::string_view word);
 
 // An origin as the records show it in their first field: "environment",
 // "FILE:LINE" with the host path, or "built-in default".

@@ -6,6 +6,7 @@
 #include "config/config_entry.h"
 #include "config/config_text.h"
 #include "config/defaults_table.h"
+#include "korvel_config/records.h"
 
 namespace korvel_config {
 
@@ -13,19 +14,6 @@ namespace {
 
 constexpr std::size_t SHORTEST_COMPARED = 5;      // a spelling shorter than this is too easy to come close to
 constexpr std::size_t SHORTEST_ABBREVIATION = 4;  // nor is a shorter beginning told as a short abbreviation
-
-bool completes(std::string_view name) {
-  if (name.size() >= config::WORD_SIZE) return false;
-  std::array<char, config::WORD_SIZE> buffer{};
-  config::set_text(buffer, name);
-  return config::complete_config_name(buffer.data(), config::WORD_SIZE) != 0;
-}
-
-std::string upper(std::string_view text) {
-  std::string folded(text);
-  std::transform(folded.begin(), folded.end(), folded.begin(), config::fold_ascii_upper);
-  return folded;
-}
 
 // The one slip that turns `written` into `spelling`, both in upper case;
 // nothing when it takes none or more than one.
@@ -48,8 +36,8 @@ std::optional<Slip> one_slip(std::string_view written, std::string_view spelling
 }  // namespace
 
 std::optional<Misspelling> misspelling_of(std::string_view name) {
-  if (name.empty() || completes(name)) return std::nullopt;
-  const std::string written = upper(name);
+  if (name.empty() || is_table_name(name)) return std::nullopt;
+  const std::string written = folded(name);
   // The beginning of one variable's name only, too short to stand for it.
   const auto table = config::defaults_table();
   const auto begins = [&](const config::DefaultRow& row) { return row.name.starts_with(written); };

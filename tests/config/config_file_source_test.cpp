@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/config_expand.h"
+#include "config/config_files.h"
 #include "tests/config/config_fixture.h"
 
 namespace {
@@ -21,6 +22,21 @@ using config_testing::describe;
 using config_testing::expansion_error;
 using config_testing::lookup_error;
 using config_testing::setting;
+
+// The rules of the list that the source follows, as the programs that show
+// what it did use them.
+TEST(ConfigFileList, ItemsAndTheValueThatMakesAMissingItemAnError) {
+  using Items = std::vector<std::string_view>;
+  EXPECT_EQ(config::config_file_items("A;B"), (Items{"A", "B"}));
+  EXPECT_EQ(config::config_file_items("A;"), (Items{"A"})) << "no empty last item";
+  EXPECT_EQ(config::config_file_items(";A;;B"), (Items{"", "A", "", "B"}));
+  EXPECT_EQ(config::config_file_items(" A ;a.kor:b.kor"), (Items{" A ", "a.kor:b.kor"}));
+  EXPECT_EQ(config::config_file_items(""), Items{});
+  EXPECT_EQ(config::directory_file_path("C:\\KORVEL6\\"), "C:\\KORVEL6\\CONFIG.KOR");
+  EXPECT_EQ(config::directory_file_path(""), "\\CONFIG.KOR");
+  for (const std::string_view error : {"TRUE", "true", "T", "tea"}) EXPECT_TRUE(config::missing_config_is_error(error));
+  for (const std::string_view skip : {"", "FALSE", "no", " TRUE"}) EXPECT_FALSE(config::missing_config_is_error(skip));
+}
 
 class ConfigFileSource : public ConfigTest {
  protected:
