@@ -19,4 +19,10 @@ int close_file(std::unique_ptr<File>& handle) {
   return error;
 }
 
+bool same_regular_file(const File& a, const File& b) {
+  if (!a.is_regular_file() || !b.is_regular_file()) return false;
+  const std::optional<FileIdentity> identity = a.identity();
+  return identity && identity == b.identity();
+}
+
 }  // namespace host

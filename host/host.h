@@ -144,10 +144,6 @@ class Host {
   // Lists the regular files of the directory at a host path.
   virtual DirectoryListing list_regular_files(std::string_view directory) = 0;
 
-  // The host path of the entry `name` of the directory at a host path,
-  // joined with the host's separator unless the path already ends in one.
-  virtual std::string path_in_directory(std::string_view directory, std::string_view name) = 0;
-
   // Makes a temporary file in the host's directory for them.
   virtual TemporaryFile make_temporary_file() = 0;
 
@@ -185,7 +181,9 @@ class Host {
   virtual std::optional<FileIdentity> path_identity(std::string_view path) = 0;
 
   // Paths as this host writes them: the last component of a path (the file
-  // name a copy of it gets elsewhere), and that name within a directory.
+  // name a copy of it gets elsewhere), and the host path of the entry `name`
+  // of the directory at a host path, joined with the host's separator unless
+  // the path already ends in one.
   virtual std::string_view file_name_of(std::string_view path) const = 0;
   virtual std::string path_in_directory(std::string_view directory, std::string_view name) const = 0;
 
@@ -199,6 +197,11 @@ Host& native_host();
 
 // Closes the handle and releases it: 0, or the host's error number.
 int close_file(std::unique_ptr<File>& handle);
+
+// Whether two open files are one regular file (the same identity, hard
+// links included). Only regular files hold data that a run could destroy:
+// devices and pipes are never the same file in this sense.
+bool same_regular_file(const File& a, const File& b);
 
 // The host's text for one of its error numbers, such as "No such file or
 // directory", without a final full stop or line break.

@@ -30,9 +30,6 @@ class SkippingHost final : public host::Host {
   host::DirectoryListing list_regular_files(std::string_view directory) override {
     return host_.list_regular_files(directory);
   }
-  std::string path_in_directory(std::string_view directory, std::string_view name) override {
-    return host_.path_in_directory(directory, name);
-  }
   host::TemporaryFile make_temporary_file() override { return host_.make_temporary_file(); }
   host::DosPathOpen open_configuration_file(std::string_view dos_path) override {
     return host_.open_configuration_file(dos_path);

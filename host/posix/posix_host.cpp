@@ -284,12 +284,6 @@ class PosixHost final : public Host {
     return listing;
   }
 
-  std::string path_in_directory(std::string_view directory, std::string_view name) override {
-    std::string path(directory);
-    if (!path.empty() && !path.ends_with('/')) path += '/';
-    return path += name;
-  }
-
   TemporaryFile make_temporary_file() override { return make_nameless_file(); }
 
   File& standard_output() override { return standard_output_; }

@@ -210,11 +210,16 @@ TemporaryFile make_file_deleted_on_close() {
 
 bool is_path_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// The last component of a path: what follows its last separator.
+std::string_view last_component(std::string_view path) {
+  const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
+  return path.substr(static_cast<std::size_t>(path.rend() - last));
+}
+
 // Whether a name stands for the null device, which MS-DOS finds in every
 // directory and under every extension: NUL, C:\DIR\nul.txt, \\.\NUL.
 bool names_null_device(std::string_view path) {
-  const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
-  std::string_view name = path.substr(static_cast<std::size_t>(path.rend() - last));
+  std::string_view name = last_component(path);
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.size() != 3) return false;
@@ -306,10 +311,6 @@ class WindowsHost final : public Host {
 
   DirectoryListing list_regular_files(std::string_view directory) override { return list_directory(directory); }
 
-  std::string path_in_directory(std::string_view directory, std::string_view name) override {
-    return join_path(directory, name);
-  }
-
   TemporaryFile make_temporary_file() override { return make_file_deleted_on_close(); }
 
   File& standard_output() override { return standard_output_; }
@@ -348,15 +349,10 @@ class WindowsHost final : public Host {
     return file.identity();
   }
 
-  std::string_view file_name_of(std::string_view path) const override {
-    const auto last = std::find_if(path.rbegin(), path.rend(), is_path_separator);
-    return path.substr(static_cast<std::size_t>(path.rend() - last));
-  }
+  std::string_view file_name_of(std::string_view path) const override { return last_component(path); }
 
   std::string path_in_directory(std::string_view directory, std::string_view name) const override {
-    std::string path(directory);
-    if (!path.empty() && !is_path_separator(path.back())) path += '\\';
-    return path += name;
+    return join_path(directory, name);
   }
 
   // The name in upper case as the file system compares names: letter by

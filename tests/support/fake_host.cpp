@@ -157,12 +157,6 @@ host::DirectoryListing FakeHost::list_regular_files(std::string_view directory) 
   return listing;
 }
 
-std::string FakeHost::path_in_directory(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && !path.ends_with('/')) path += '/';
-  return path += name;
-}
-
 host::TemporaryFile FakeHost::make_temporary_file() {
   host::TemporaryFile made{nullptr, temporary_error_, "/tmp"};
   if (temporary_error_ != 0) return made;

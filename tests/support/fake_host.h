@@ -107,7 +107,6 @@ class FakeHost final : public host::Host {
   host::DosPathOpen open_dos_path(std::string_view dos_path) override;
   host::PathStatus path_status(std::string_view path) override;
   host::DirectoryListing list_regular_files(std::string_view directory) override;
-  std::string path_in_directory(std::string_view directory, std::string_view name) override;
   host::TemporaryFile make_temporary_file() override;
   host::DosPathOpen open_configuration_file(std::string_view dos_path) override;
   host::File& standard_output() override { return standard_output_; }

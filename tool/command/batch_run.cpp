@@ -94,11 +94,7 @@ class BatchMaps {
     const MapCandidates found = find_map_candidates(host, command.map_paths);
     if (!found.usable()) return no_map(explain_map_paths(found));
     if (found.candidates.size() == 1) {
-      const MapCandidate& candidate = found.candidates.front();
-      const CandidateLoad load = load_candidate(table_, host, candidate, symbol_names(command));
-      if (!load.loaded()) return no_map({explain_candidate_failure(candidate, load)});
-      if (command.verbose) notes.report(describe_named_map(candidate, table_));
-      return std::nullopt;
+      return load_named_map(table_, host, found.candidates.front(), command, command.verbose, notes);
     }
     candidates_ = load_candidates(host, found.candidates, symbol_names(command));
     MapChoice none;
@@ -189,8 +185,7 @@ class TraceJob {
     }
     error = host_.open_file(output_, output_path_, host::Creation::CREATE_IF_MISSING, host::Access::WRITE_ONLY);
     if (error != 0) return told(STATUS_FAILED, cannot("open", output_name(), error));
-    const std::optional<host::FileIdentity> identity = trace->identity();
-    if (identity && trace->is_regular_file() && identity == output_->identity()) {
+    if (host::same_regular_file(*trace, *output_)) {
       host::close_file(output_);
       return told(STATUS_FAILED,
                   diagnostic(output_name() + " is the " + trace_name() + " itself; nothing was written"));
@@ -218,12 +213,8 @@ class TraceJob {
       host::Spool spool = host::spool_to_temporary_file(host_, *trace);
       if (spool.failure == host::Spool::Failure::READ)
         return told(STATUS_FAILED, cannot("read", trace_name(), spool.error));
-      if (spool.failure != host::Spool::Failure::NONE) {
-        const std::string copy =
-            "a temporary file in " + quoted(spool.directory) + " to hold " + trace_name() + " while its map is chosen";
-        return told(STATUS_FAILED,
-                    cannot(spool.failure == host::Spool::Failure::MAKE ? "make" : "write", copy, spool.error));
-      }
+      if (spool.failure != host::Spool::Failure::NONE)
+        return told(STATUS_FAILED, explain_spool_failure(spool, trace_name()));
       trace = std::move(spool.file);
     }
     PassOptions options;
@@ -231,12 +222,7 @@ class TraceJob {
     const TraceChoice chosen = choose_for_trace(maps_.candidates(), *trace, options);
     if (chosen.read_failed) return told(STATUS_FAILED, cannot("read", trace_name(), chosen.read_error));
     if (chosen.evidence_stopped) return told(STATUS_FAILED, explain_unfinished_evidence(trace_label(trace_path_)));
-    const MapChoiceLines lines = describe_map_choice(chosen.choice, trace_label(trace_path_));
-    for (const std::string& line : lines.passed_over) notes_.report(line);
-    if (command_.verbose) {
-      for (const std::string& line : lines.figures) notes_.report(line);
-    }
-    notes_.report(lines.verdict);
+    report_map_choice(chosen.choice, trace_path_, command_.verbose, notes_);
     if (!trace->rewind()) return told(STATUS_FAILED, cannot("read again", trace_name(), trace->last_error()));
     table_ = &maps_.candidates().tables[*chosen.choice.chosen];
     choice_doubtful_ = chosen.choice.doubtful();

@@ -3,6 +3,7 @@
 #include "tool/command/statuses.h"
 #include "tool/pass/rewrite_trace.h"
 #include "tool/reports/calibration_report.h"
+#include "tool/reports/map_choice_report.h"
 #include "tool/reports/map_explanation.h"
 #include "tool/symbols/map_search.h"
 
@@ -10,7 +11,6 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memory.\n";
 
 }  // namespace
@@ -25,6 +25,23 @@ std::optional<RunOutcome> load_run_map(SymbolTable& table, host::Host& host, con
   if (!map.loaded()) return no_map(explain_map_failure(map));
   if (command.verbose) notes.report(describe_found_map(map, table));
   return std::nullopt;
+}
+
+std::optional<RunOutcome> load_named_map(SymbolTable& table, host::Host& host, const MapCandidate& candidate,
+                                         const CommandLine& command, bool tell, Diagnostics& notes) {
+  const CandidateLoad load = load_candidate(table, host, candidate, symbol_names(command));
+  if (!load.loaded()) return no_map({explain_candidate_failure(candidate, load)});
+  if (tell) notes.report(describe_named_map(candidate, table));
+  return std::nullopt;
+}
+
+void report_map_choice(const MapChoice& choice, std::string_view trace_path, bool figures, Diagnostics& notes) {
+  const MapChoiceLines lines = describe_map_choice(choice, trace_label(trace_path));
+  for (const std::string& line : lines.passed_over) notes.report(line);
+  if (figures) {
+    for (const std::string& line : lines.figures) notes.report(line);
+  }
+  notes.report(lines.verdict);
 }
 
 TracePass pass_over_trace(std::unique_ptr<host::File> trace, std::string_view trace_path, OutputStream& stream,

@@ -16,9 +16,14 @@
 #include "tool/pass/output_stream.h"
 #include "tool/pass/trace_rewriter.h"
 #include "tool/reports/diagnostics.h"
+#include "tool/symbols/map_candidates.h"
+#include "tool/symbols/map_choice.h"
 #include "tool/symbols/symbol_table.h"
 
 namespace tool {
+
+// The map's name, looked for in the current directory and then in the home.
+inline constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 
 // How long the names of the maps are that the command line asks for.
 inline SymbolNames symbol_names(const CommandLine& command) {
@@ -37,6 +42,16 @@ RunOutcome usage_error(std::string_view reason);
 // ends the run when it does not load.
 std::optional<RunOutcome> load_run_map(SymbolTable& table, host::Host& host, const CommandLine& command,
                                        Diagnostics& notes);
+
+// Loads the one map named with -m, with the names as long as the command
+// line asks, and when `tell` says which it is; the outcome that ends the
+// run when it does not load.
+std::optional<RunOutcome> load_named_map(SymbolTable& table, host::Host& host, const MapCandidate& candidate,
+                                         const CommandLine& command, bool tell, Diagnostics& notes);
+
+// Tells the choice made for the trace named `trace_path`: the candidates
+// passed over, with `figures` each candidate's figures, and the verdict.
+void report_map_choice(const MapChoice& choice, std::string_view trace_path, bool figures, Diagnostics& notes);
 
 struct TracePass {
   RewriteOutcome outcome;

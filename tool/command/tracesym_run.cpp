@@ -28,10 +28,8 @@ constexpr std::string_view USAGE = "usage:  tracesym [-o outfile] trcfile\n";
 constexpr std::string_view NO_TRACE_FILE = "No trace file specified.\n";
 constexpr std::string_view CANNOT_OPEN_OUTPUT = "Could not open output file.\n";
 constexpr std::string_view CANNOT_OPEN_TRACE = "Could not open trace file.\n";
-constexpr std::string_view CANNOT_LOAD_MAP = "Could not read map file into memory.\n";
 constexpr std::string_view CANNOT_WRITE_OUTPUT = "Could not write output file.\n";
 constexpr std::string_view CANNOT_READ_TRACE = "Could not read trace file.\n";
-constexpr std::string_view MAP_NAME = "KORVEL.MAP";
 
 RunOutcome failure(std::string_view message, std::vector<std::string> explanation) {
   return {STATUS_FAILED, std::string(message), false, std::move(explanation)};
@@ -134,9 +132,7 @@ class Run {
   // the fixed message goes to standard error, so that nothing is written
   // into the trace.
   std::optional<RunOutcome> refuse_same_file() {
-    if (!trace_->is_regular_file() || !output().is_regular_file()) return std::nullopt;
-    const std::optional<host::FileIdentity> identity = trace_->identity();
-    if (!identity || identity != output().identity()) return std::nullopt;
+    if (!host::same_regular_file(*trace_, output())) return std::nullopt;
     const std::string trace = trace_is_standard_input() ? "the trace file itself (standard input)"
                                                         : "the trace file " + quoted(command_.trace_path) + " itself";
     RunOutcome refused =
@@ -149,23 +145,24 @@ class Run {
   std::optional<RunOutcome> find_map(SymbolTable& table) {
     if (command_.map_paths.empty()) return search_map(table);
     const MapCandidates found = find_map_candidates(host_, command_.map_paths);
-    if (!found.usable()) return failure(CANNOT_LOAD_MAP, explain_map_paths(found));
+    if (!found.usable()) return no_map(explain_map_paths(found));
     if (found.candidates.size() == 1) return load_named_map(table, found.candidates.front());
     return choose_among(table, found.candidates);
   }
 
   std::optional<RunOutcome> search_map(SymbolTable& table) {
     const MapSearch map = load_map(table, host_, MAP_NAME, symbol_names(command_));
-    if (!map.loaded()) return failure(CANNOT_LOAD_MAP, explain_map_failure(map));
+    if (!map.loaded()) return no_map(explain_map_failure(map));
     if (tells_map()) notes_.report(describe_found_map(map, table));
     map_path_ = map.host_path;
     return std::nullopt;
   }
 
   std::optional<RunOutcome> load_named_map(SymbolTable& table, const MapCandidate& candidate) {
-    const CandidateLoad load = load_candidate(table, host_, candidate, symbol_names(command_));
-    if (!load.loaded()) return failure(CANNOT_LOAD_MAP, {explain_candidate_failure(candidate, load)});
-    if (tells_map()) notes_.report(describe_named_map(candidate, table));
+    if (std::optional<RunOutcome> failed =
+            tool::load_named_map(table, host_, candidate, command_, tells_map(), notes_)) {
+      return failed;
+    }
     map_path_ = candidate.host_path;
     return std::nullopt;
   }
@@ -187,9 +184,9 @@ class Run {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), chosen.read_error));
     }
     if (chosen.evidence_stopped) {
-      return failure(CANNOT_LOAD_MAP, {explain_unfinished_evidence(trace_label(command_.trace_path))});
+      return no_map({explain_unfinished_evidence(trace_label(command_.trace_path))});
     }
-    if (!chosen.choice.chosen) return failure(CANNOT_LOAD_MAP, explain_no_candidate_loads(chosen.choice));
+    if (!chosen.choice.chosen) return no_map(explain_no_candidate_loads(chosen.choice));
     report_choice(chosen.choice);
     if (!trace_->rewind()) {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read again", trace_name(), trace_->last_error()));
@@ -208,22 +205,14 @@ class Run {
       return failure_on_standard_error(CANNOT_READ_TRACE, cannot("read", trace_name(), spool.error));
     }
     if (spool.failure != host::Spool::Failure::NONE) {
-      const std::string copy =
-          "a temporary file in " + quoted(spool.directory) + " to hold " + trace_name() + " while its map is chosen";
-      const std::string_view action = spool.failure == host::Spool::Failure::MAKE ? "make" : "write";
-      return failure(CANNOT_LOAD_MAP, {cannot(action, copy, spool.error)});
+      return no_map({explain_spool_failure(spool, trace_name())});
     }
     trace_ = std::move(spool.file);
     return std::nullopt;
   }
 
   void report_choice(const MapChoice& choice) {
-    const MapChoiceLines lines = describe_map_choice(choice, trace_label(command_.trace_path));
-    for (const std::string& line : lines.passed_over) notes_.report(line);
-    if (tells_map()) {
-      for (const std::string& line : lines.figures) notes_.report(line);
-    }
-    notes_.report(lines.verdict);
+    report_map_choice(choice, command_.trace_path, tells_map(), notes_);
     choice_doubtful_ = choice.doubtful();
   }
 

@@ -153,4 +153,10 @@ std::string explain_unfinished_evidence(std::string_view trace) {
                     "end (memory ran out)");
 }
 
+std::string explain_spool_failure(const host::Spool& spool, std::string_view trace_name) {
+  const std::string copy = "a temporary file in " + quoted(spool.directory) + " to hold " + std::string(trace_name) +
+                           " while its map is chosen";
+  return cannot(spool.failure == host::Spool::Failure::MAKE ? "make" : "write", copy, spool.error);
+}
+
 }  // namespace tool

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/spool.h"
 #include "tool/symbols/map_candidates.h"
 #include "tool/symbols/map_choice.h"
 #include "tool/symbols/symbol_table.h"
@@ -32,6 +33,11 @@ MapChoiceLines describe_map_choice(const MapChoice& choice, std::string_view tra
 
 // Why a choice found no map: the line for each candidate, then the count.
 std::vector<std::string> explain_no_candidate_loads(const MapChoice& choice);
+
+// Why the copy of a trace that is read twice to choose its map (standard
+// input, a pipe) could not be made or written; `trace_name` as the lines
+// name the trace ("standard input", "trace file 'x'").
+std::string explain_spool_failure(const host::Spool& spool, std::string_view trace_name);
 
 // Why no map was chosen when the pass over the trace for the evidence
 // stopped short (memory ran out, a thread failed).
